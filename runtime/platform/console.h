@@ -1,0 +1,34 @@
+// Console: the screen and keyboard, and standard output.
+//
+// The screen clear acts on the controlling terminal (when there is one), never
+// on a redirected standard output. Everything the program shows goes through
+// WriteStandardOutput, byte for byte; nothing is ever written to standard error.
+#ifndef DALVECOR_RUNTIME_PLATFORM_CONSOLE_H_
+#define DALVECOR_RUNTIME_PLATFORM_CONSOLE_H_
+
+#include <string_view>
+
+namespace dalvecor::platform {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  virtual bool StandardInputIsTerminal() = 0;
+  virtual bool StandardOutputIsTerminal() = 0;
+
+  virtual void WriteStandardOutput(std::string_view bytes) = 0;
+
+  // Blank screen, cursor at the top-left corner. Nothing when there is no
+  // terminal or the terminal cannot take control sequences.
+  virtual void ClearScreen() = 0;
+
+  // Throws away the keys typed ahead, then waits for one key press, which is
+  // not echoed; Ctrl-C is just a key while it waits. The terminal's settings
+  // are always put back.
+  virtual void WaitForKey() = 0;
+};
+
+}  // namespace dalvecor::platform
+
+#endif  // DALVECOR_RUNTIME_PLATFORM_CONSOLE_H_

@@ -1,0 +1,24 @@
+// PosixConsole: the console of a POSIX host.
+//
+// Standard output is file descriptor 1, written with write(2) so that nothing
+// is buffered behind the program's back. The screen clear and the key wait use
+// the controlling terminal.
+#ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
+#define DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
+
+#include "runtime/platform/console.h"
+
+namespace dalvecor::platform {
+
+class PosixConsole : public Console {
+ public:
+  bool StandardInputIsTerminal() override;
+  bool StandardOutputIsTerminal() override;
+  void WriteStandardOutput(std::string_view bytes) override;
+  void ClearScreen() override;
+  void WaitForKey() override;
+};
+
+}  // namespace dalvecor::platform
+
+#endif  // DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_

@@ -1,0 +1,41 @@
+#include "tally/dalvecor_program.h"
+
+#include <new>
+
+#include "runtime/control.h"
+#include "runtime/screen.h"
+#include "runtime/start_up.h"
+#include "runtime/text_file.h"
+#include "tally/driver.h"
+#include "tally/history_file.h"
+#include "tally/machine.h"
+#include "tally/program_state.h"
+#include "tally/time_tally.h"
+
+namespace dalvecor {
+
+int RunDalvecor(Host& host) {
+  Screen screen(host.console);
+  try {
+    FloatingPointStartUp(host.process.Environment(), screen);
+
+    Control control(host.console, screen, kModuleName, kProgramSegment);
+    TextFiles files(host.file_system);
+    control.AddEndAction([&files] { files.CloseAllFiles(); });
+
+    Machine machine{control, files, screen, host.console, host.clock};
+    ProgramState state;
+    // One flat listing: the driver and its not-found path, then the tally
+    // step with the summation in its middle, then the restart path.
+    AddDriver(machine, state);
+    AddPreviousTotalRead(machine, state);
+    AddSummation(machine, state);
+    AddRecordAppend(machine, state);
+    AddRestartPath(machine, state);
+    return control.Run();
+  } catch (const std::bad_alloc&) {
+    return WriteStartUpFailure(screen, "Out of memory");
+  }
+}
+
+}  // namespace dalvecor

@@ -1,0 +1,35 @@
+#include "tally/driver.h"
+
+#include "runtime/text_operations.h"
+
+namespace dalvecor {
+
+void AddDriver(Machine& m, ProgramState& s) {
+  Control& c = m.control;
+
+  c.Statement(0x0010, [&m] {
+    m.console.ClearScreen();
+    m.screen.Home();
+  });
+  c.Statement(0x0020, [&s] { s.elapsed_marker = "Elapsed:"; });
+  c.Statement(0x0030, [&c] { c.SetRecoveryPoint(kNotFoundPath); });
+  c.Statement(0x0040, [&m] { m.files.OpenForReading("KENWALLO.LOG", 1); });
+  c.Label(kScanNextLine);
+  c.Statement(0x0050, [&m, &c] {
+    if (m.files.AtEnd(1) != 0) c.GoTo(kScanDone);
+  });
+  c.Statement(0x0060, [&m, &s] { s.current_line = m.files.ReadLine(1); });
+  c.Statement(0x0070, [&c, &s] {
+    if (FindText(s.current_line, s.elapsed_marker) != 0) c.CallSubroutine(kTallyStep);
+  });
+  c.Statement(0x0080, [&c] { c.GoTo(kScanNextLine); });
+  c.Label(kScanDone);
+  c.Statement(0x0090, [&m] { m.files.CloseFile(1); });
+  c.Statement(0x00A0, [&c] { c.EndProgram(); });
+
+  c.Label(kNotFoundPath);
+  c.Statement(0x0100, [&m] { m.screen.WriteScreenLine("Kenwallo.LOG not found"); });
+  c.Statement(0x0110, [&c] { c.EndProgram(); });
+}
+
+}  // namespace dalvecor

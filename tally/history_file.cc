@@ -1,0 +1,90 @@
+#include "tally/history_file.h"
+
+#include "runtime/integer_arithmetic.h"
+#include "runtime/parse_number.h"
+#include "runtime/single_arithmetic.h"
+#include "runtime/text_operations.h"
+
+namespace dalvecor {
+namespace {
+
+// A position of the last item: where `pattern` first stands, moved by `shift`,
+// as a single. 0 when the pattern is absent, so the shift alone remains.
+float Position(const Text& last_item, std::string_view pattern, std::int16_t shift) {
+  return Int16ToSingle(AddInt16(FindText(last_item, Text(pattern)), shift));
+}
+
+// The number that stands between two positions of the last item.
+double NumberBetween(const Text& last_item, float start, float end) {
+  const std::int16_t first = RoundToInt16(start);
+  // The difference keeps full precision; it is not stored as a single first.
+  const std::int16_t length = RoundToInt16(SubtractSingles(end, start));
+  return ParseNumber(SliceText(last_item, first, length));
+}
+
+}  // namespace
+
+void AddPreviousTotalRead(Machine& m, ProgramState& s) {
+  Control& c = m.control;
+
+  c.Label(kTallyStep);
+  c.Statement(0x0200, [&c] { c.SetRecoveryPoint(kRestartPath); });
+  c.Statement(0x0210, [&m] { m.files.OpenForReading(Text(kHistoryFileName), 2); });
+  c.Label(kReadNextItem);
+  c.Statement(0x0220, [&m, &c] {
+    if (m.files.AtEnd(2) != 0) c.GoTo(kReadDone);
+  });
+  c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
+  c.Statement(0x0240, [&c] { c.GoTo(kReadNextItem); });
+  c.Label(kReadDone);
+  c.Statement(0x0250, [&m] { m.files.CloseFile(2); });
+  c.Statement(0x0260, [&c, &s] {
+    if (SameText(s.last_item, Text(kHeaderLine))) c.GoTo(kSummation);
+  });
+  // The parse: each position as an integer, held as a single.
+  c.Statement(0x0270, [&s] { s.minutes_start = Position(s.last_item, "=", 2); });
+  c.Statement(0x0280, [&s] { s.minutes_end = Position(s.last_item, "Min", -1); });
+  c.Statement(0x0290, [&s] { s.seconds_start = Position(s.last_item, "and", 4); });
+  c.Statement(0x02A0, [&s] { s.seconds_end = Position(s.last_item, "Sec", -1); });
+  // The minutes are stored before the seconds are taken, so a failure of the
+  // seconds keeps the minutes just read.
+  c.Statement(0x02B0, [&s] {
+    s.previous_total.minutes =
+        StoreSingle(NumberBetween(s.last_item, s.minutes_start, s.minutes_end));
+  });
+  c.Statement(0x02C0, [&s] {
+    s.previous_total.seconds =
+        StoreSingle(NumberBetween(s.last_item, s.seconds_start, s.seconds_end));
+  });
+}
+
+void AddRecordAppend(Machine& m, ProgramState& s) {
+  Control& c = m.control;
+
+  c.Statement(0x0400, [&m] { m.files.OpenForAppending(Text(kHistoryFileName), 3); });
+  c.Statement(0x0410, [&m] { m.files.WriteLine(3, Text(kSeparatorLength, '-')); });
+  c.Statement(0x0420, [&m, &s] { m.files.WriteLine(3, JoinText("QUAV: ", s.current_line)); });
+  c.Statement(0x0430, [&m, &s] { m.files.WriteLine(3, s.total_line); });
+  c.Statement(0x0440, [&m] { m.files.CloseFile(3); });
+  // Back in the driver's loop no recovery point is in force: a failure to
+  // read or close the communications log now ends the run with its own
+  // report, instead of restarting a tally step that is not running.
+  c.Statement(0x0450, [&c] { c.SetRecoveryPoint(kNoLocation); });
+  c.Statement(0x0460, [&c] { c.ReturnFromSubroutine(); });
+}
+
+void AddRestartPath(Machine& m, ProgramState&) {
+  Control& c = m.control;
+
+  c.Label(kRestartPath);
+  c.Statement(0x0500, [&m] { m.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
+  c.Statement(0x0510, [&m] { m.files.WriteLine(2, Text(kHeaderLine)); });
+  c.Statement(0x0520, [&m] { m.files.CloseFile(2); });
+  // The header line is written once per elapsed line: a further error before
+  // this line's record is complete ends the run with the report of its real
+  // cause, rather than appending header lines until the disk is full.
+  c.Statement(0x0530, [&c] { c.SetRecoveryPoint(kNoLocation); });
+  c.Statement(0x0540, [&c] { c.ResumeAt(kSummation); });
+}
+
+}  // namespace dalvecor

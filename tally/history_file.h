@@ -1,0 +1,36 @@
+// The history file "DALVECOR.LOG": the frame of the tally step.
+//
+// The previous-total read takes the running total from the file's last item,
+// a total line such as
+//   03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds
+// unless that item is the header line. The record append adds three lines:
+// 77 hyphens, "QUAV: " and the elapsed line, the total line. The restart path
+// appends the header line and goes on at the summation.
+#ifndef DALVECOR_TALLY_HISTORY_FILE_H_
+#define DALVECOR_TALLY_HISTORY_FILE_H_
+
+#include <string_view>
+
+#include "tally/machine.h"
+#include "tally/program_state.h"
+
+namespace dalvecor {
+
+inline constexpr std::string_view kHistoryFileName = "DALVECOR.LOG";
+inline constexpr std::string_view kHistoryFileRestartName = "Dalvecor.Log";
+inline constexpr std::string_view kHeaderLine = "Dalvecor - Written By Varnoth";
+inline constexpr std::size_t kSeparatorLength = 77;
+
+// The tally step's first statements: the recovery point, then the
+// previous-total read and its parse. The summation follows them.
+void AddPreviousTotalRead(Machine& machine, ProgramState& state);
+
+// The record append and the return to the driver.
+void AddRecordAppend(Machine& machine, ProgramState& state);
+
+// The restart path, a location reached only through the recovery point.
+void AddRestartPath(Machine& machine, ProgramState& state);
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_TALLY_HISTORY_FILE_H_

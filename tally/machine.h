@@ -1,0 +1,23 @@
+// Machine: the run-time services one run of the program works with.
+#ifndef DALVECOR_TALLY_MACHINE_H_
+#define DALVECOR_TALLY_MACHINE_H_
+
+#include "runtime/control.h"
+#include "runtime/platform/clock.h"
+#include "runtime/platform/console.h"
+#include "runtime/screen.h"
+#include "runtime/text_file.h"
+
+namespace dalvecor {
+
+struct Machine {
+  Control& control;
+  TextFiles& files;
+  Screen& screen;
+  platform::Console& console;
+  platform::Clock& clock;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_TALLY_MACHINE_H_

@@ -1,0 +1,57 @@
+// The program-wide variables of the tally and the locations it names.
+//
+// Every text starts empty and every number at zero; the first elapsed line of
+// a run relies on that for its previous running total.
+#ifndef DALVECOR_TALLY_PROGRAM_STATE_H_
+#define DALVECOR_TALLY_PROGRAM_STATE_H_
+
+#include "runtime/control.h"
+#include "runtime/text.h"
+
+namespace dalvecor {
+
+struct RunningTotal {
+  float minutes = 0;
+  float seconds = 0;
+};
+
+struct ProgramState {
+  // The driver's.
+  Text elapsed_marker;
+  Text current_line;
+
+  // The history file's.
+  Text last_item;
+  RunningTotal previous_total;
+  float minutes_start = 0;
+  float minutes_end = 0;
+  float seconds_start = 0;
+  float seconds_end = 0;
+
+  // The time tally's.
+  Text elapsed_field;
+  float field_minutes = 0;
+  float field_seconds = 0;
+  RunningTotal new_total;
+  Text total_line;
+};
+
+// The labelled statements control can be sent to.
+enum ProgramLocation : Location {
+  kNotFoundPath,
+  kTallyStep,
+  kSummation,
+  kRestartPath,
+  kScanNextLine,
+  kScanDone,
+  kReadNextItem,
+  kReadDone,
+};
+
+// The code segment that every error location of the program names; each
+// statement's offset is fixed in its listing.
+inline constexpr std::uint16_t kProgramSegment = 0x1000;
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_TALLY_PROGRAM_STATE_H_

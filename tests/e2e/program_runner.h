@@ -1,0 +1,60 @@
+// Runs the built dalvecor in a temporary directory, as a user would, and
+// collects what it leaves: standard output, standard error, the exit status
+// and the files of the directory.
+//
+// The program runs in a session of its own, with no controlling terminal, so
+// that its screen clear never reaches the terminal of whoever runs the tests.
+#ifndef DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
+#define DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dalvecor::e2e {
+
+struct RunResult {
+  std::string standard_output;
+  std::string standard_error;
+  int exit_status = -1;   // when it exited
+  int signal = 0;         // when a signal ended it
+};
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string PathOf(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  std::vector<std::string> Names() const;  // sorted
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  // "YYYY-MM-DD hh:mm:ss[.ff]" frozen for the run (through libfaketime), TZ=UTC.
+  std::string frozen_time = "1995-07-04 13:05:09.49";
+  std::vector<std::string> extra_environment;  // NAME=value
+  std::vector<std::string> arguments;
+  std::string standard_input;  // fed through a pipe
+};
+
+// Runs the program with the directory as its current directory.
+RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options = {});
+
+// The path of the libfaketime preload library, or "" when it is missing.
+std::string FakeTimeLibrary();
+
+// Bytes written as in the test tables: CR LF shorthand.
+inline std::string Crlf(const std::string& line) { return line + "\r\n"; }
+
+}  // namespace dalvecor::e2e
+
+#endif  // DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_

@@ -1,0 +1,38 @@
+// FakeConsole: records what the program shows and how it uses the console.
+#ifndef DALVECOR_TESTS_FAKES_FAKE_CONSOLE_H_
+#define DALVECOR_TESTS_FAKES_FAKE_CONSOLE_H_
+
+#include <string>
+
+#include "runtime/platform/console.h"
+
+namespace dalvecor::testing {
+
+class FakeConsole : public platform::Console {
+ public:
+  bool StandardInputIsTerminal() override { return stdin_is_terminal; }
+  bool StandardOutputIsTerminal() override { return stdout_is_terminal; }
+  void WriteStandardOutput(std::string_view bytes) override {
+    output.append(bytes);
+    events += "W";
+  }
+  void ClearScreen() override {
+    ++clears;
+    events += "C";
+  }
+  void WaitForKey() override {
+    ++key_waits;
+    events += "K";
+  }
+
+  bool stdin_is_terminal = false;
+  bool stdout_is_terminal = false;
+  std::string output;
+  std::string events;  // C clear, W write, K key wait, in order
+  int clears = 0;
+  int key_waits = 0;
+};
+
+}  // namespace dalvecor::testing
+
+#endif  // DALVECOR_TESTS_FAKES_FAKE_CONSOLE_H_
