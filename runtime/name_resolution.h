@@ -1,0 +1,40 @@
+// Name resolution: from a name the program opens to the file's full name, the
+// host entry it reaches, and the name a missing file is created under.
+//
+// The full name is the name with a to z in upper case: "Dalvecor.Log" ->
+// "DALVECOR.LOG"; two names with one full name are one file. On a host that
+// tells case apart, an existing entry of the current directory that equals the
+// name without regard to case is used ("kenwallo.log" for "KENWALLO.LOG"); of
+// several, the one spelt in upper case wins, else the first in byte order. A
+// missing file is created under its full name. A NUL byte in a name raises 64.
+#ifndef DALVECOR_RUNTIME_NAME_RESOLUTION_H_
+#define DALVECOR_RUNTIME_NAME_RESOLUTION_H_
+
+#include <string>
+
+#include "runtime/platform/file_system.h"
+#include "runtime/text.h"
+
+namespace dalvecor {
+
+// Raises 64 "Bad file name" for a name the host cannot be given.
+Text FullName(const Text& name);
+
+struct ResolvedName {
+  Text full_name;          // "DALVECOR.LOG"
+  std::string host_entry;  // what to open: "DALVECOR.LOG" or "dalvecor.log"
+  std::string creation;    // what to create when missing: "DALVECOR.LOG"
+};
+
+// A name that holds a directory ("logs/x.log") is given to the host as it
+// stands; only names in the current directory are matched without regard to
+// case. Never raises for a host refusal: the opening reports those.
+ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name);
+
+// For an ENOENT from opening or creating `name`: ENOTDIR when a directory of
+// its path is what is missing, else ENOENT as it was.
+int WhatIsMissing(platform::FileSystem& file_system, const std::string& name);
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_NAME_RESOLUTION_H_

@@ -1,0 +1,135 @@
+#include "runtime/platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dalvecor::platform {
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileIdentity IdentityOf(const struct stat& status) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(status.st_dev);
+  identity.inode = static_cast<std::uint64_t>(status.st_ino);
+  identity.size = static_cast<std::int64_t>(status.st_size);
+  identity.modified_ns = Nanoseconds(status.st_mtim);
+  identity.changed_ns = Nanoseconds(status.st_ctim);
+  identity.is_directory = S_ISDIR(status.st_mode);
+  return identity;
+}
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kReadWrite: return O_RDWR;
+    case OpenMode::kWriteOnly: return O_WRONLY;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
+  names->clear();
+  DIR* directory = opendir(".");
+  if (directory == nullptr) return errno;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = readdir(directory);
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names->emplace_back(entry->d_name);
+  }
+  const int result = errno;
+  closedir(directory);
+  return result;
+}
+
+int PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
+  int descriptor;
+  do {
+    descriptor = open(name.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOCTTY);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return errno;
+  *handle = descriptor;
+  return 0;
+}
+
+int PosixFileSystem::Create(const std::string& name) {
+  int descriptor;
+  do {
+    descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return errno;
+  return Close(descriptor);
+}
+
+int PosixFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
+                            std::size_t size, std::size_t* got) {
+  ssize_t result;
+  do {
+    result = pread(handle, buffer, size, static_cast<off_t>(offset));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) {
+    *got = 0;
+    return errno;
+  }
+  *got = static_cast<std::size_t>(result);
+  return 0;
+}
+
+int PosixFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
+                             std::size_t size, std::size_t* stored) {
+  *stored = 0;
+  while (*stored < size) {
+    const ssize_t result = pwrite(handle, bytes + *stored, size - *stored,
+                                  static_cast<off_t>(offset + static_cast<std::int64_t>(*stored)));
+    if (result < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    // A write that takes nothing and names no reason: the disk has no room.
+    if (result == 0) return ENOSPC;
+    *stored += static_cast<std::size_t>(result);
+  }
+  return 0;
+}
+
+int PosixFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
+  struct stat status;
+  if (fstat(handle, &status) != 0) return errno;
+  *identity = IdentityOf(status);
+  return 0;
+}
+
+int PosixFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
+  struct stat status;
+  if (stat(name.c_str(), &status) != 0) return errno;
+  *identity = IdentityOf(status);
+  return 0;
+}
+
+int PosixFileSystem::Sync(FileHandle handle) {
+  int result;
+  do {
+    result = fsync(handle);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::Close(FileHandle handle) {
+  // Linux releases the descriptor even when close is interrupted; trying
+  // again could close a file opened meanwhile by the same number.
+  if (close(handle) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+}  // namespace dalvecor::platform

@@ -1,0 +1,180 @@
+// The open-file table: opening, closing, and the checks on file numbers.
+#include "runtime/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "runtime/error_number.h"
+#include "runtime/host_error_mapping.h"
+#include "runtime/name_resolution.h"
+#include "runtime/run_time_error.h"
+
+namespace dalvecor {
+
+using platform::FileHandle;
+using platform::FileIdentity;
+using platform::OpenMode;
+
+TextFiles::TextFiles(platform::FileSystem& file_system) : file_system_(file_system) {}
+
+TextFiles::~TextFiles() {
+  for (std::unique_ptr<OpenFile>& file : table_) {
+    if (file != nullptr) file_system_.Close(file->handle);
+  }
+}
+
+bool TextFiles::IsOpen(int n) const { return Find(n) != nullptr; }
+
+TextFiles::OpenFile* TextFiles::Find(int n) const {
+  if (n < kLowestFileNumber || n > kHighestFileNumber) return nullptr;
+  return table_[static_cast<std::size_t>(n)].get();
+}
+
+void TextFiles::CheckNumberFree(int n) const {
+  if (n < kLowestFileNumber || n > kHighestFileNumber) RaiseError(kBadFileNameOrNumber);
+  if (Find(n) != nullptr) RaiseError(kFileAlreadyOpen);
+}
+
+TextFiles::OpenFile& TextFiles::FileForReading(int n) const {
+  OpenFile* file = Find(n);
+  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (file->mode != Mode::kReading) RaiseError(kBadFileMode);
+  return *file;
+}
+
+TextFiles::OpenFile& TextFiles::FileForWriting(int n) const {
+  OpenFile* file = Find(n);
+  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (file->mode != Mode::kAppending) RaiseError(kBadFileMode);
+  return *file;
+}
+
+void TextFiles::OpenForReading(const Text& name, int n) {
+  FullName(name);  // the name is accepted before the number counts
+  CheckNumberFree(n);
+  const ResolvedName resolved = ResolveName(file_system_, name);
+
+  FileHandle handle = -1;
+  int result = file_system_.Open(resolved.host_entry, OpenMode::kRead, &handle);
+  if (result == ENOENT) result = WhatIsMissing(file_system_, resolved.host_entry);
+  if (result != 0) RaiseHostError(HostOperation::kOpenForReading, result);
+
+  FileIdentity identity;
+  result = file_system_.Identify(handle, &identity);
+  if (result != 0 || identity.is_directory) {
+    file_system_.Close(handle);
+    // The host lets a directory be opened for reading; DOS denies access.
+    RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForReading, result)
+                           : kPathFileAccessError);
+  }
+
+  auto file = std::make_unique<OpenFile>(
+      OpenFile{Mode::kReading, resolved.full_name, handle, identity, std::nullopt, 0, {}});
+  file->reader.emplace(file_system_, handle, 0);
+  table_[static_cast<std::size_t>(n)] = std::move(file);
+}
+
+void TextFiles::OpenForAppending(const Text& name, int n) {
+  const Text full_name = FullName(name);
+  CheckNumberFree(n);
+  // A log that is a link to the history file must not be appended to while
+  // it is read: compare the host file as well as the full name.
+  for (const std::unique_ptr<OpenFile>& file : table_) {
+    if (file != nullptr && file->full_name == full_name) RaiseError(kFileAlreadyOpen);
+  }
+  const ResolvedName resolved = ResolveName(file_system_, name);
+  FileIdentity existing;
+  if (file_system_.IdentifyName(resolved.host_entry, &existing) == 0) {
+    for (const std::unique_ptr<OpenFile>& file : table_) {
+      if (file != nullptr && file->identity.SameFile(existing)) RaiseError(kFileAlreadyOpen);
+    }
+  }
+
+  const FileHandle handle = OpenForAppendingOrCreate(resolved.host_entry, resolved.creation);
+  FileIdentity identity;
+  const int result = file_system_.Identify(handle, &identity);
+  if (result != 0 || identity.is_directory) {
+    file_system_.Close(handle);
+    RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForAppending, result)
+                           : kPathFileAccessError);
+  }
+  const std::int64_t append_point = FindAppendPoint(handle, identity.size);
+
+  table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
+      OpenFile{Mode::kAppending, resolved.full_name, handle, identity, std::nullopt,
+               append_point, {}});
+}
+
+FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
+                                               const std::string& creation) {
+  std::string opened = host_entry;
+  FileHandle handle = -1;
+  int result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
+  if (result == ENOENT) {
+    const int missing = WhatIsMissing(file_system_, host_entry);
+    if (missing != ENOENT) RaiseHostError(HostOperation::kOpenForAppending, missing);
+    opened = creation;
+    result = file_system_.Create(opened);
+    if (result == ENOENT) result = WhatIsMissing(file_system_, opened);
+    // EEXIST: the file came into being meanwhile; it is opened all the same.
+    if (result != 0 && result != EEXIST) RaiseHostError(HostOperation::kCreate, result);
+    result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
+  }
+  if (result == EACCES || result == EPERM) {
+    // A file that could be written but not read still cannot be appended
+    // to, since its end has to be read; the second try only tells a lock
+    // conflict from plain denial.
+    result = file_system_.Open(opened, OpenMode::kWriteOnly, &handle);
+    if (result == 0) {
+      file_system_.Close(handle);
+      RaiseError(kPathFileAccessError);
+    }
+  }
+  if (result != 0) RaiseHostError(HostOperation::kOpenForAppending, result);
+  return handle;
+}
+
+std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {
+  if (size <= 0) return 0;
+  const std::int64_t start = std::max<std::int64_t>(0, size - kAppendPointWindow);
+  char tail[kAppendPointWindow];
+  const std::size_t wanted = static_cast<std::size_t>(size - start);
+  std::size_t have = 0;
+  while (have < wanted) {
+    std::size_t got = 0;
+    const int result = file_system_.ReadAt(handle, start + static_cast<std::int64_t>(have),
+                                           tail + have, wanted - have, &got);
+    if (result != 0) {
+      file_system_.Close(handle);
+      RaiseHostError(HostOperation::kRead, result);
+    }
+    if (got == 0) break;  // shorter than it was a moment ago: its end is here
+    have += got;
+  }
+  // A Ctrl-Z that ends the text is written over; one further back stays.
+  const char* ctrl_z = std::find(tail, tail + have, TextReader::kCtrlZ);
+  return start + (ctrl_z - tail);
+}
+
+void TextFiles::CloseFile(int n) {
+  OpenFile* file = Find(n);
+  if (file == nullptr) return;
+  if (file->mode == Mode::kAppending && !file->block.empty()) {
+    WriteBlock(n, *file, OnWriteFailure::kClose);
+  }
+  const std::unique_ptr<OpenFile> closing = std::move(table_[static_cast<std::size_t>(n)]);
+  const int result = file_system_.Close(closing->handle);
+  if (result != 0) RaiseHostError(HostOperation::kClose, result);
+}
+
+void TextFiles::CloseAllFiles() {
+  for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
+}
+
+void TextFiles::Release(int n) {
+  const std::unique_ptr<OpenFile> released = std::move(table_[static_cast<std::size_t>(n)]);
+  file_system_.Close(released->handle);
+}
+
+}  // namespace dalvecor

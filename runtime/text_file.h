@@ -1,0 +1,107 @@
+// TextFiles: the open-file table for file numbers 1 to 255, and the text-file
+// operations on it. Every failure is a numbered run-time error (RaiseError).
+//
+//   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
+//   files.AtEnd(1)    -> 0, or -1 at the physical end or at the first Ctrl-Z
+//   files.ReadLine(1) -> "abc" for abc CR LF; ReadItem(1) splits at commas
+//   files.OpenForAppending("Dalvecor.Log", 3); // created as DALVECOR.LOG
+//   files.WriteLine(3, "x");                   // x CR LF at the append point
+//   files.CloseFile(3);                        // the last partial block written
+//
+// Lines reach the disk in 512-byte blocks; a write that stores fewer bytes
+// than asked closes the file and raises 61. Any failure while closing, or while
+// the append point is sought, leaves the number free before it is raised.
+#ifndef DALVECOR_RUNTIME_TEXT_FILE_H_
+#define DALVECOR_RUNTIME_TEXT_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/platform/file_system.h"
+#include "runtime/text.h"
+#include "runtime/text_reader.h"
+
+namespace dalvecor {
+
+class TextFiles {
+ public:
+  static constexpr int kLowestFileNumber = 1;
+  static constexpr int kHighestFileNumber = 255;
+  static constexpr std::size_t kWriteBlockSize = 512;
+  // The append point is sought only this far back from the end of the file.
+  static constexpr std::int64_t kAppendPointWindow = 128;
+
+  explicit TextFiles(platform::FileSystem& file_system);
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+  // Hands back what is still open without writing anything: the program's
+  // ends close through CloseAllFiles, which can report.
+  ~TextFiles();
+
+  // Opening: 52 for a number outside 1 to 255, 55 for a number in use; the
+  // host's refusals as in host_error_mapping.cc. A directory named like the
+  // file is refused with 75.
+  void OpenForReading(const Text& name, int n);
+  // Also 55 when the file is open under any number, by full name or as the
+  // same host file (a hard or symbolic link). A missing file is created.
+  void OpenForAppending(const Text& name, int n);
+
+  // -1 when no byte remains before the end of the file, else 0; consumes
+  // nothing. 52 for a number not open, 54 for a file open for appending.
+  std::int16_t AtEnd(int n);
+  // abc CR LF -> "abc"; 62 at the end; 5 for a line of 32767 bytes or more.
+  Text ReadLine(int n);
+  // SP SP abc SP COMMA -> "abc"; DQ a COMMA b DQ -> "a,b"; 62 at the end or
+  // when only spaces remain; 5 for a raw item of 32767 bytes or more.
+  Text ReadItem(int n);
+  // text CR LF at the position. 52 for a number not open, 54 for a file open
+  // for reading. A failed write leaves the file open, unless the disk is full.
+  void WriteLine(int n, const Text& text);
+
+  // Nothing for a number not open.
+  void CloseFile(int n);
+  // Closes every open file, lowest number first. When one close fails, that
+  // file is already out of the table when its error is raised; calling again
+  // goes on with the rest.
+  void CloseAllFiles();
+
+  bool IsOpen(int n) const;
+
+ private:
+  enum class Mode { kReading, kAppending };
+  struct OpenFile {
+    Mode mode;
+    Text full_name;
+    platform::FileHandle handle;
+    platform::FileIdentity identity;   // as opened
+    std::optional<TextReader> reader;  // reading: the position and the block
+    std::int64_t block_offset = 0;     // appending: where `block` goes
+    std::string block;                 // appending: bytes not yet written
+  };
+  enum class OnWriteFailure { kCloseIfDiskFull, kClose };
+
+  OpenFile* Find(int n) const;
+  void CheckNumberFree(int n) const;
+  OpenFile& FileForReading(int n) const;
+  OpenFile& FileForWriting(int n) const;
+  platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
+                                                const std::string& creation);
+  std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
+  void Put(int n, OpenFile& file, std::string_view bytes);
+  void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
+  // Takes n out of the table and closes its host file, keeping quiet about a
+  // failing close: the error about to be raised is the one that counts.
+  void Release(int n);
+
+  platform::FileSystem& file_system_;
+  std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_TEXT_FILE_H_

@@ -1,0 +1,63 @@
+// TextReader: the bytes of a file open for reading, one at a time, forward
+// from an explicit offset, through a block in hand.
+//
+// Peek() gives the next byte (0 to 255), or kEndOfText at the physical end of
+// the file or at its first Ctrl-Z (0x1A); Skip() consumes the byte that Peek()
+// gave. Once the end has been met the reader stays there: "ab\x1A" gives a, b,
+// then kEndOfText for ever. A byte looked at and left unread is never read from
+// the host again. A refused read raises its run-time error (75 for EACCES, 57
+// for EIO, ...) and leaves the position where it was, so a later call retries.
+#ifndef DALVECOR_RUNTIME_TEXT_READER_H_
+#define DALVECOR_RUNTIME_TEXT_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+
+namespace dalvecor {
+
+class TextReader {
+ public:
+  static constexpr int kEndOfText = -1;
+  static constexpr char kCtrlZ = 0x1A;
+  // Far more than the 512 bytes the format asks for: fewer host calls for the
+  // history file, which is read whole for every elapsed line.
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  TextReader(platform::FileSystem& file_system, platform::FileHandle handle,
+             std::int64_t offset = 0)
+      : file_system_(&file_system), handle_(handle), block_offset_(offset) {}
+
+  int Peek() {
+    if (at_end_) return kEndOfText;
+    if (next_ == size_) return ReadBlock();
+    if (block_[next_] == kCtrlZ) {
+      at_end_ = true;
+      return kEndOfText;
+    }
+    return static_cast<unsigned char>(block_[next_]);
+  }
+
+  // Only after a Peek() that gave a byte.
+  void Skip() { ++next_; }
+
+  // The offset of the next byte to read.
+  std::int64_t position() const { return block_offset_ + static_cast<std::int64_t>(next_); }
+
+ private:
+  int ReadBlock();
+
+  platform::FileSystem* file_system_;
+  platform::FileHandle handle_;
+  std::vector<char> block_;
+  std::int64_t block_offset_;  // of block_[0]
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  bool at_end_ = false;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_TEXT_READER_H_
