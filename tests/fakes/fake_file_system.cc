@@ -1,0 +1,312 @@
+#include "tests/fakes/fake_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace dalvecor::testing {
+
+using platform::FileHandle;
+using platform::FileIdentity;
+using platform::OpenMode;
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode(bool directory) {
+  auto node = std::make_shared<Node>();
+  node->directory = directory;
+  node->inode = next_inode_++;
+  Touch(*node);
+  return node;
+}
+
+void FakeFileSystem::Touch(Node& node) {
+  now_ns_ += 1000;
+  node.modified_ns = now_ns_;
+  node.changed_ns = now_ns_;
+}
+
+void FakeFileSystem::AddFile(const std::string& name, std::string bytes) {
+  if (entries_.count(name) != 0) ADD_FAILURE() << "fake file system: " << name << " exists";
+  auto node = NewNode(false);
+  node->bytes = std::move(bytes);
+  entries_[name] = Entry{node, next_order_++};
+}
+
+void FakeFileSystem::AddDirectory(const std::string& name) {
+  if (entries_.count(name) != 0) ADD_FAILURE() << "fake file system: " << name << " exists";
+  entries_[name] = Entry{NewNode(true), next_order_++};
+}
+
+void FakeFileSystem::Link(const std::string& existing, const std::string& name) {
+  auto found = entries_.find(existing);
+  if (found == entries_.end()) {
+    ADD_FAILURE() << "fake file system: no " << existing << " to link to";
+    return;
+  }
+  std::shared_ptr<Node> node = found->second.node;
+  entries_[name] = Entry{node, next_order_++};
+  node->changed_ns = (now_ns_ += 1000);
+}
+
+void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    AddFile(name, std::move(bytes));
+    return;
+  }
+  found->second.node->bytes = std::move(bytes);
+  Touch(*found->second.node);
+}
+
+void FakeFileSystem::Remove(const std::string& name) {
+  if (entries_.erase(name) == 0) ADD_FAILURE() << "fake file system: no " << name << " to remove";
+}
+
+void FakeFileSystem::SetAccess(const std::string& name, bool readable, bool writable) {
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    ADD_FAILURE() << "fake file system: no " << name;
+    return;
+  }
+  found->second.node->readable = readable;
+  found->second.node->writable = writable;
+  found->second.node->changed_ns = (now_ns_ += 1000);
+}
+
+bool FakeFileSystem::Exists(const std::string& name) const { return entries_.count(name) != 0; }
+
+std::string FakeFileSystem::Contents(const std::string& name) const {
+  auto found = entries_.find(name);
+  if (found == entries_.end() || found->second.node->directory) {
+    ADD_FAILURE() << "fake file system: no file " << name;
+    return {};
+  }
+  return found->second.node->bytes;
+}
+
+FileIdentity FakeFileSystem::IdentityOf(const std::string& name) const {
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    ADD_FAILURE() << "fake file system: no " << name;
+    return {};
+  }
+  return Describe(*found->second.node);
+}
+
+std::vector<FakeCall> FakeFileSystem::CallsOf(FakeOp op, const std::string& name) const {
+  std::vector<FakeCall> chosen;
+  for (const FakeCall& call : calls_) {
+    if (call.op == op && (name.empty() || call.name == name)) chosen.push_back(call);
+  }
+  return chosen;
+}
+
+FileIdentity FakeFileSystem::Describe(const Node& node) {
+  FileIdentity identity;
+  identity.device = 1;
+  identity.inode = node.inode;
+  identity.size = static_cast<std::int64_t>(node.bytes.size());
+  identity.modified_ns = node.modified_ns;
+  identity.changed_ns = node.changed_ns;
+  identity.is_directory = node.directory;
+  return identity;
+}
+
+int FakeFileSystem::CheckPath(const std::string& name) const {
+  for (std::size_t slash = name.find('/'); slash != std::string::npos;
+       slash = name.find('/', slash + 1)) {
+    auto directory = entries_.find(name.substr(0, slash));
+    if (directory == entries_.end()) return ENOENT;
+    if (!directory->second.node->directory) return ENOTDIR;
+  }
+  return 0;
+}
+
+int FakeFileSystem::Lookup(const std::string& name, std::shared_ptr<Node>* node) const {
+  if (int missing = CheckPath(name); missing != 0) return missing;
+  auto found = entries_.find(name);
+  if (found == entries_.end()) return ENOENT;
+  *node = found->second.node;
+  return 0;
+}
+
+std::optional<FakeFault> FakeFileSystem::Fire(FakeOp op, const std::string& name) {
+  std::optional<FakeFault> fired;
+  for (ArmedFault& armed : faults_) {
+    const FakeFault& fault = armed.fault;
+    if (fault.op != FakeOp::kAny && fault.op != op) continue;
+    if (!fault.name.empty() && fault.name != name) continue;
+    ++armed.seen;
+    const bool fires = armed.seen == fault.nth || (fault.persistent && armed.seen > fault.nth);
+    if (fires && !fired) fired = fault;
+  }
+  if (fired) ++faults_fired_;
+  return fired;
+}
+
+FakeCall& FakeFileSystem::Record(FakeOp op, const std::string& name) {
+  FakeCall call;
+  call.op = op;
+  call.name = name;
+  calls_.push_back(std::move(call));
+  return calls_.back();
+}
+
+FakeFileSystem::Handle* FakeFileSystem::FindHandle(FileHandle handle) {
+  auto found = handles_.find(handle);
+  if (found == handles_.end()) {
+    ADD_FAILURE() << "fake file system: handle " << handle << " was never given out or is closed";
+    return nullptr;
+  }
+  return &found->second;
+}
+
+std::size_t FakeFileSystem::BytesHeld() const {
+  std::set<const Node*> counted;
+  std::size_t total = 0;
+  for (const auto& [name, entry] : entries_) {
+    if (counted.insert(entry.node.get()).second) total += entry.node->bytes.size();
+  }
+  for (const auto& [number, handle] : handles_) {  // unlinked but still open
+    if (counted.insert(handle.node.get()).second) total += handle.node->bytes.size();
+  }
+  return total;
+}
+
+int FakeFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
+  FakeCall& call = Record(FakeOp::kList, {});
+  names->clear();
+  if (auto fault = Fire(FakeOp::kList, {})) return call.result = fault->error;
+  std::vector<std::pair<std::uint64_t, std::string>> ordered;
+  for (const auto& [name, entry] : entries_) {
+    if (name.find('/') == std::string::npos) ordered.emplace_back(entry.order, name);
+  }
+  std::sort(ordered.begin(), ordered.end());
+  for (auto& [order, name] : ordered) names->push_back(std::move(name));
+  return 0;
+}
+
+int FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
+  FakeCall& call = Record(FakeOp::kOpen, name);
+  call.mode = mode;
+  if (auto fault = Fire(FakeOp::kOpen, name)) return call.result = fault->error;
+  std::shared_ptr<Node> node;
+  if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
+  if (node->directory && mode != OpenMode::kRead) return call.result = EISDIR;
+  const bool reads = mode != OpenMode::kWriteOnly;
+  const bool writes = mode != OpenMode::kRead;
+  if ((reads && !node->readable) || (writes && !node->writable)) return call.result = EACCES;
+  *handle = next_handle_++;
+  handles_[*handle] = Handle{node, name, mode};
+  return 0;
+}
+
+int FakeFileSystem::Create(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kCreate, name);
+  if (auto fault = Fire(FakeOp::kCreate, name)) return call.result = fault->error;
+  if (int missing = CheckPath(name); missing != 0) return call.result = missing;
+  if (entries_.count(name) != 0) return call.result = EEXIST;
+  entries_[name] = Entry{NewNode(false), next_order_++};
+  return 0;
+}
+
+int FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
+                           std::size_t size, std::size_t* got) {
+  *got = 0;
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kRead, open != nullptr ? open->name : std::string());
+  call.offset = offset;
+  call.size = size;
+  if (open == nullptr) return call.result = EBADF;
+  if (auto fault = Fire(FakeOp::kRead, open->name)) return call.result = fault->error;
+  if (open->mode == OpenMode::kWriteOnly) return call.result = EBADF;
+  if (open->node->directory) return call.result = EISDIR;
+  const std::string& bytes = open->node->bytes;
+  if (offset < 0) return call.result = EINVAL;
+  if (static_cast<std::size_t>(offset) >= bytes.size()) return 0;
+  *got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
+  std::memcpy(buffer, bytes.data() + offset, *got);
+  call.done = *got;
+  return 0;
+}
+
+int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
+                            std::size_t size, std::size_t* stored) {
+  *stored = 0;
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kWrite, open != nullptr ? open->name : std::string());
+  call.offset = offset;
+  call.size = size;
+  if (open == nullptr) return call.result = EBADF;
+  if (offset < 0) return call.result = EINVAL;
+  std::size_t keep = size;
+  int result = 0;
+  if (auto fault = Fire(FakeOp::kWrite, open->name)) {
+    keep = std::min(fault->store, size);
+    result = fault->error;
+  } else if (open->mode == OpenMode::kRead) {
+    return call.result = EBADF;
+  }
+  Node& node = *open->node;
+  const std::size_t start = static_cast<std::size_t>(offset);
+  if (capacity_) {
+    const std::size_t held = BytesHeld();
+    const std::size_t free = *capacity_ > held ? *capacity_ - held : 0;
+    const std::size_t end = start + keep;
+    const std::size_t growth = end > node.bytes.size() ? end - node.bytes.size() : 0;
+    if (growth > free) {
+      keep -= std::min(keep, growth - free);
+      result = ENOSPC;
+    }
+  }
+  if (keep > 0) {
+    if (node.bytes.size() < start + keep) node.bytes.resize(start + keep, '\0');
+    std::memcpy(node.bytes.data() + start, bytes, keep);
+    Touch(node);
+  }
+  *stored = keep;
+  call.done = keep;
+  call.stored.assign(bytes, keep);
+  return call.result = result;
+}
+
+int FakeFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kIdentify, open != nullptr ? open->name : std::string());
+  if (open == nullptr) return call.result = EBADF;
+  if (auto fault = Fire(FakeOp::kIdentify, open->name)) return call.result = fault->error;
+  *identity = Describe(*open->node);
+  return 0;
+}
+
+int FakeFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
+  FakeCall& call = Record(FakeOp::kIdentifyName, name);
+  if (auto fault = Fire(FakeOp::kIdentifyName, name)) return call.result = fault->error;
+  std::shared_ptr<Node> node;
+  if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
+  *identity = Describe(*node);
+  return 0;
+}
+
+int FakeFileSystem::Sync(FileHandle handle) {
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kSync, open != nullptr ? open->name : std::string());
+  if (open == nullptr) return call.result = EBADF;
+  if (auto fault = Fire(FakeOp::kSync, open->name)) return call.result = fault->error;
+  return 0;
+}
+
+int FakeFileSystem::Close(FileHandle handle) {
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kClose, open != nullptr ? open->name : std::string());
+  if (open == nullptr) return call.result = EBADF;
+  const std::string name = open->name;
+  // As on the host, the handle is gone even when the close reports a failure.
+  handles_.erase(handle);
+  if (auto fault = Fire(FakeOp::kClose, name)) return call.result = fault->error;
+  return 0;
+}
+
+}  // namespace dalvecor::testing

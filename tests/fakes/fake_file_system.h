@@ -1,0 +1,159 @@
+// FakeFileSystem: an in-memory FileSystem for tests. Names map to files and
+// directories; two names may share one file (a link, one identity). Every call
+// is recorded with its result, and any call can be made to fail on request:
+// the n-th call of a kind on a file, once or from then on, with a chosen errno,
+// or a write that stores only its first k bytes.
+//
+//   fs.AddFile("DALVECOR.LOG", "abc\r\n");
+//   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG", .error = ENOSPC, .store = 3});
+//   ... the first write to it stores 3 bytes and reports ENOSPC.
+//
+// Names are told apart by case, as on Linux; "dir/x" needs a directory "dir".
+// A handle that the fake never gave out fails the test. Each change to a file
+// moves its times on by a microsecond, so every change shows in its identity.
+#ifndef DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
+#define DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+
+namespace dalvecor::testing {
+
+enum class FakeOp {
+  kAny,  // in a fault: every kind of call
+  kList,
+  kOpen,
+  kCreate,
+  kRead,
+  kWrite,
+  kIdentify,
+  kIdentifyName,
+  kSync,
+  kClose,
+};
+
+struct FakeFault {
+  FakeOp op = FakeOp::kAny;
+  std::string name = {};    // as given, or as the handle's file was opened; empty: any
+  int nth = 1;              // the n-th call matching op and name fails...
+  bool persistent = false;  // ...and, when set, every matching call after it
+  int error = EIO;          // 0 with a short store: a short write that names no reason
+  std::size_t store = 0;    // writes: how many of the bytes asked are stored first
+};
+
+struct FakeCall {
+  FakeOp op;
+  std::string name;  // as given, or as the handle's file was opened
+  platform::OpenMode mode = platform::OpenMode::kRead;  // opens
+  std::int64_t offset = 0;                               // reads and writes
+  std::size_t size = 0;                                  // asked
+  std::size_t done = 0;                                  // read or stored
+  std::string stored;                                    // writes: the bytes stored
+  int result = 0;
+};
+
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  FakeFileSystem() = default;
+  FakeFileSystem(const FakeFileSystem&) = delete;
+  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
+
+  // The files, set up and changed behind the program's back.
+  void AddFile(const std::string& name, std::string bytes = {});
+  void AddDirectory(const std::string& name);
+  void Link(const std::string& existing, const std::string& name);
+  void SetContents(const std::string& name, std::string bytes);
+  void Remove(const std::string& name);
+  void SetAccess(const std::string& name, bool readable, bool writable);
+  // All files together may hold no more bytes than this; a write past it
+  // stores what fits and reports ENOSPC.
+  void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+  void SetTime(std::int64_t ns) { now_ns_ = ns; }
+
+  bool Exists(const std::string& name) const;
+  // Fails the test for a name that is not a file.
+  std::string Contents(const std::string& name) const;
+  platform::FileIdentity IdentityOf(const std::string& name) const;
+
+  void InjectFault(const FakeFault& fault) { faults_.push_back({fault, 0}); }
+  void ClearFaults() { faults_.clear(); }
+  int faults_fired() const { return faults_fired_; }
+
+  const std::vector<FakeCall>& calls() const { return calls_; }
+  // The calls of one kind, on one file when a name is given.
+  std::vector<FakeCall> CallsOf(FakeOp op, const std::string& name = {}) const;
+  std::size_t open_handles() const { return handles_.size(); }
+
+  int ListCurrentDirectory(std::vector<std::string>* names) override;
+  int Open(const std::string& name, platform::OpenMode mode,
+           platform::FileHandle* handle) override;
+  int Create(const std::string& name) override;
+  int ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override;
+  int WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
+              std::size_t size, std::size_t* stored) override;
+  int Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
+  int IdentifyName(const std::string& name, platform::FileIdentity* identity) override;
+  int Sync(platform::FileHandle handle) override;
+  int Close(platform::FileHandle handle) override;
+
+ private:
+  struct Node {
+    bool directory = false;
+    std::string bytes;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    bool readable = true;
+    bool writable = true;
+  };
+  struct Entry {
+    std::shared_ptr<Node> node;
+    std::uint64_t order;  // listings come in the order entries were made
+  };
+  struct Handle {
+    std::shared_ptr<Node> node;
+    std::string name;
+    platform::OpenMode mode;
+  };
+  struct ArmedFault {
+    FakeFault fault;
+    int seen;
+  };
+
+  std::shared_ptr<Node> NewNode(bool directory);
+  void Touch(Node& node);
+  // ENOENT or ENOTDIR when a directory of the path is missing, else 0.
+  int CheckPath(const std::string& name) const;
+  // 0 and the node, or ENOENT / ENOTDIR as the host would say.
+  int Lookup(const std::string& name, std::shared_ptr<Node>* node) const;
+  // The error of the first fault that fires for this call, else nothing.
+  std::optional<FakeFault> Fire(FakeOp op, const std::string& name);
+  FakeCall& Record(FakeOp op, const std::string& name);
+  Handle* FindHandle(platform::FileHandle handle);
+  std::size_t BytesHeld() const;
+  static platform::FileIdentity Describe(const Node& node);
+
+  std::map<std::string, Entry> entries_;
+  std::map<platform::FileHandle, Handle> handles_;
+  std::vector<ArmedFault> faults_;
+  std::vector<FakeCall> calls_;
+  int faults_fired_ = 0;
+  std::optional<std::size_t> capacity_;
+  std::int64_t now_ns_ = 1'600'000'000'000'000'000;
+  std::uint64_t next_inode_ = 100;
+  std::uint64_t next_order_ = 0;
+  platform::FileHandle next_handle_ = 3;
+};
+
+}  // namespace dalvecor::testing
+
+#endif  // DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
