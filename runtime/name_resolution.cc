@@ -41,7 +41,9 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name) {
   resolved.creation = resolved.full_name;
 
   // The entry spelt in upper case wins whenever it exists, so only a missing
-  // one needs the directory listed.
+  // one needs the directory listed. Among the spellings of one name, the one
+  // in upper case is also the first in byte order, as 'A' to 'Z' come before
+  // 'a' to 'z'.
   platform::FileIdentity identity;
   if (file_system.IdentifyName(resolved.full_name, &identity) != ENOENT) return resolved;
   std::vector<std::string> entries;
@@ -49,7 +51,6 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name) {
   const std::string* first = nullptr;
   for (const std::string& entry : entries) {
     if (UpperCased(entry) != resolved.full_name) continue;
-    if (entry == resolved.full_name) return resolved;  // a dangling link, say
     if (first == nullptr || entry < *first) first = &entry;
   }
   if (first != nullptr) resolved.host_entry = *first;

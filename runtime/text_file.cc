@@ -112,8 +112,6 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
   FileHandle handle = -1;
   int result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   if (result == ENOENT) {
-    const int missing = WhatIsMissing(file_system_, host_entry);
-    if (missing != ENOENT) RaiseHostError(HostOperation::kOpenForAppending, missing);
     opened = creation;
     result = file_system_.Create(opened);
     if (result == ENOENT) result = WhatIsMissing(file_system_, opened);

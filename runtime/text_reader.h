@@ -33,10 +33,8 @@ class TextReader {
   int Peek() {
     if (at_end_) return kEndOfText;
     if (next_ == size_) return ReadBlock();
-    if (block_[next_] == kCtrlZ) {
-      at_end_ = true;
-      return kEndOfText;
-    }
+    // A Ctrl-Z is never consumed, so it ends every later read as well.
+    if (block_[next_] == kCtrlZ) return kEndOfText;
     return static_cast<unsigned char>(block_[next_]);
   }
 
@@ -55,7 +53,7 @@ class TextReader {
   std::int64_t block_offset_;  // of block_[0]
   std::size_t next_ = 0;
   std::size_t size_ = 0;
-  bool at_end_ = false;
+  bool at_end_ = false;  // the physical end was met: a file that grows later stays ended
 };
 
 }  // namespace dalvecor

@@ -84,6 +84,7 @@ TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
       {"reading, no handle free", true, true, FakeOp::kOpen, EMFILE, kFileNotFound},
       {"reading, no handle free anywhere", true, true, FakeOp::kOpen, ENFILE, kFileNotFound},
       {"reading, a directory of the path", true, true, FakeOp::kOpen, ENOTDIR, kPathNotFound},
+      {"reading, a directory", true, true, FakeOp::kOpen, EISDIR, kPathFileAccessError},
       {"reading, device failure", true, true, FakeOp::kOpen, EIO, kDeviceIoError},
       {"reading, no such device", true, true, FakeOp::kOpen, ENXIO, kDeviceUnavailable},
       {"reading, no medium", true, true, FakeOp::kOpen, ENOMEDIUM, kDiskNotReady},
@@ -189,6 +190,15 @@ TEST_F(TextFileTest, AFileOpenUnderAnyNumberCannotBeOpenedForAppending) {
   EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 2); }), kFileAlreadyOpen);
   EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("DALVECOR.LOG", 2); }), 0)
       << "opening for reading does not ask";
+}
+
+// The full name counts even when the host can no longer say which file it was.
+TEST_F(TextFileTest, AFullNameOpenCountsWhenItsFileIsGone) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  fs_.Remove("DALVECOR.LOG");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("Dalvecor.Log", 3); }), kFileAlreadyOpen);
+  EXPECT_FALSE(fs_.Exists("DALVECOR.LOG"));
 }
 
 TEST_F(TextFileTest, AFileMayBeReadUnderTwoNumbers) {
