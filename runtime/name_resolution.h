@@ -1,12 +1,8 @@
-// Name resolution: from a name the program opens to the file's full name, the
-// host entry it reaches, and the name a missing file is created under.
-//
-// The full name is the name with a to z in upper case: "Dalvecor.Log" ->
-// "DALVECOR.LOG"; two names with one full name are one file. On a host that
-// tells case apart, an existing entry of the current directory that equals the
-// name without regard to case is used ("kenwallo.log" for "KENWALLO.LOG"); of
-// several, the one spelt in upper case wins, else the first in byte order. A
-// missing file is created under its full name. A NUL byte in a name raises 64.
+// Name resolution: a name's full name is the name with a to z upper-cased, and
+// two names with one full name are one file: "Dalvecor.Log" -> "DALVECOR.LOG".
+// An existing entry of the current directory equal to it without regard to case
+// is the one used ("kenwallo.log"); of several, the one in upper case, else the
+// first in byte order. A missing file is created under its full name.
 #ifndef DALVECOR_RUNTIME_NAME_RESOLUTION_H_
 #define DALVECOR_RUNTIME_NAME_RESOLUTION_H_
 

@@ -1,16 +1,12 @@
-// TextFiles: the open-file table for file numbers 1 to 255, and the text-file
-// operations on it. Every failure is a numbered run-time error (RaiseError).
+// TextFiles: the open-file table for file numbers 1 to 255 and the text-file
+// operations on it; every failure is a numbered run-time error. Lines reach the
+// disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
+// failure while closing or seeking the append point, free the number first.
 //
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
-//   files.AtEnd(1)    -> 0, or -1 at the physical end or at the first Ctrl-Z
-//   files.ReadLine(1) -> "abc" for abc CR LF; ReadItem(1) splits at commas
+//   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
 //   files.OpenForAppending("Dalvecor.Log", 3); // created as DALVECOR.LOG
-//   files.WriteLine(3, "x");                   // x CR LF at the append point
-//   files.CloseFile(3);                        // the last partial block written
-//
-// Lines reach the disk in 512-byte blocks; a write that stores fewer bytes
-// than asked closes the file and raises 61. Any failure while closing, or while
-// the append point is sought, leaves the number free before it is raised.
+//   files.WriteLine(3, "x"); files.CloseFile(3);  // x CR LF at the append point
 #ifndef DALVECOR_RUNTIME_TEXT_FILE_H_
 #define DALVECOR_RUNTIME_TEXT_FILE_H_
 

@@ -1,12 +1,8 @@
-// TextReader: the bytes of a file open for reading, one at a time, forward
-// from an explicit offset, through a block in hand.
-//
-// Peek() gives the next byte (0 to 255), or kEndOfText at the physical end of
-// the file or at its first Ctrl-Z (0x1A); Skip() consumes the byte that Peek()
-// gave. Once the end has been met the reader stays there: "ab\x1A" gives a, b,
-// then kEndOfText for ever. A byte looked at and left unread is never read from
-// the host again. A refused read raises its run-time error (75 for EACCES, 57
-// for EIO, ...) and leaves the position where it was, so a later call retries.
+// TextReader: a file's bytes one at a time, forward from an explicit offset,
+// through a block in hand, so a byte looked at and left is never read twice.
+// Peek() gives the next byte, or kEndOfText at the physical end or the first
+// Ctrl-Z, for good: "ab\x1A" gives a, b, then kEndOfText ever after. A refused
+// read raises its error (75 for EACCES) and leaves the position where it was.
 #ifndef DALVECOR_RUNTIME_TEXT_READER_H_
 #define DALVECOR_RUNTIME_TEXT_READER_H_
 

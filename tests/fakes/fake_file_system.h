@@ -1,16 +1,10 @@
-// FakeFileSystem: an in-memory FileSystem for tests. Names map to files and
-// directories; two names may share one file (a link, one identity). Every call
-// is recorded with its result, and any call can be made to fail on request:
-// the n-th call of a kind on a file, once or from then on, with a chosen errno,
-// or a write that stores only its first k bytes.
+// FakeFileSystem: files and directories in memory, told apart by case as on
+// Linux; two names may share one file (a link). Every call is recorded, and the
+// n-th call of a kind on a file fails on request, once or from then on, with a
+// chosen errno, or stores only k bytes. Each change moves the file's times on.
 //
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
 //   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG", .error = ENOSPC, .store = 3});
-//   ... the first write to it stores 3 bytes and reports ENOSPC.
-//
-// Names are told apart by case, as on Linux; "dir/x" needs a directory "dir".
-// A handle that the fake never gave out fails the test. Each change to a file
-// moves its times on by a microsecond, so every change shows in its identity.
 #ifndef DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 #define DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 
@@ -60,6 +54,7 @@ struct FakeCall {
   int result = 0;
 };
 
+// A handle it never gave out, or one already closed, fails the test.
 class FakeFileSystem : public platform::FileSystem {
  public:
   FakeFileSystem() = default;
