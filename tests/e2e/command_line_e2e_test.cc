@@ -1,0 +1,161 @@
+// The command line: a request for help or for the version is answered
+// without a run, and any other argument leaves the run as it always is.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/history_fixtures.h"
+#include "tests/e2e/program_runner.h"
+
+namespace dalvecor::e2e {
+namespace {
+
+const std::string kLine = "Call ended 03-15-1994 13:22:05  Elapsed: 00:12:34";
+const std::string kLog = Crlf("CONNECT 2400") + Crlf(kLine) + Crlf("NO CARRIER");
+const std::string kHistory = kHeader + Record("Elapsed: 00:01:00", " 1", " 0");
+
+// The version that the build gives the program, from the project line.
+std::string ProjectVersion() {
+  std::ifstream in(std::string(DALVECOR_SOURCE_DIR) + "/CMakeLists.txt");
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::smatch match;
+  const std::string source = text.str();
+  if (!std::regex_search(source, match, std::regex(R"(project\(dalvecor VERSION ([0-9.]+))"))) {
+    return "";
+  }
+  return match[1];
+}
+
+// The run on a terminal of its own: everything that reached it, and the exit
+// status. The screen clear goes to the terminal, never into standard output.
+struct TerminalRun {
+  std::string seen;
+  int exit_status = -1;
+};
+
+TerminalRun RunOnTerminal(const ScratchDirectory& dir, const std::string& argument) {
+  TerminalRun run;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return run;
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    char* argv[] = {const_cast<char*>(DALVECOR_BINARY), const_cast<char*>(argument.c_str()),
+                    nullptr};
+    char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("TZ=UTC"), nullptr};
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 10000) <= 0) break;
+    char buffer[1024];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the child has closed the terminal
+    run.seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  ::close(master);
+  return run;
+}
+
+TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
+  const std::string version = ProjectVersion();
+  ASSERT_FALSE(version.empty());
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;  // else the version
+  };
+  const Case cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"/?"}, true},
+      {{"--version"}, false},
+      // A request among ignored arguments still counts; the first one wins.
+      {{"extra", "--help"}, true},
+      {{"--version", "-h"}, false},
+  };
+  std::string usage;
+  for (const Case& row : cases) {
+    SCOPED_TRACE(::testing::PrintToString(row.arguments));
+    for (const bool history_exists : {true, false}) {
+      ScratchDirectory dir;
+      dir.Write("KENWALLO.LOG", kLog);
+      if (history_exists) dir.Write("DALVECOR.LOG", kHistory);
+      RunOptions options;
+      options.arguments = row.arguments;
+      const RunResult result = RunDalvecor(dir, options);
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(result.standard_error, "");
+      if (row.help) {
+        if (usage.empty()) usage = result.standard_output;
+        EXPECT_EQ(result.standard_output, usage) << "every spelling shows the same text";
+      } else {
+        EXPECT_EQ(result.standard_output, "dalvecor " + version + "\n");
+      }
+      EXPECT_EQ(dir.Read("KENWALLO.LOG"), kLog);
+      if (history_exists) {
+        EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHistory) << "the history file is not touched";
+      } else {
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
+      }
+    }
+  }
+  // What it reads and writes, how to ask, and where the manual is.
+  for (const char* part : {"Usage: dalvecor", "KENWALLO.LOG", "DALVECOR.LOG", "Elapsed:",
+                           "--help", "--version", "man dalvecor"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part << " in\n" << usage;
+  }
+  EXPECT_EQ(usage.find('\r'), std::string::npos);
+}
+
+TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
+  ScratchDirectory dir;
+  dir.Write("KENWALLO.LOG", kLog);
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const TerminalRun run = RunOnTerminal(dir, argument);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.seen.find("dalvecor"), std::string::npos) << run.seen;
+    EXPECT_EQ(run.seen.find('\x1b'), std::string::npos) << "no control sequence: " << run.seen;
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
+
+  // The same terminal does get the clear when the program runs.
+  const TerminalRun tally = RunOnTerminal(dir, "--frobnicate");
+  EXPECT_EQ(tally.exit_status, 0);
+  EXPECT_NE(tally.seen.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("DALVECOR.LOG"));
+}
+
+TEST(CommandLineEndToEndTest, OtherArgumentsAreIgnored) {
+  const std::vector<std::string> argument_lists[] = {
+      {"--frobnicate"},
+      {"KENWALLO.LOG", "OTHER.LOG"},
+      // Near-misses of the requests.
+      {"--HELP"}, {"-help"}, {"help"}, {"/h"}, {"-v"}, {"--versions"}, {"--help=all"}, {""},
+  };
+  for (const auto& arguments : argument_lists) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    ScratchDirectory dir;
+    dir.Write("KENWALLO.LOG", kLog);
+    dir.Write("DALVECOR.LOG", kHistory);
+    RunOptions options;
+    options.arguments = arguments;
+    const RunResult result = RunDalvecor(dir, options);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHistory + Record(kLine, " 13", " 34"));
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::e2e
