@@ -163,6 +163,9 @@ void Control::WriteFatalReport(std::string_view message) {
 
 bool Control::RunEndActions() {
   bool failed = false;
+  // A failure while closing is reported at the statement that ended the run.
+  const ErrorLocation ending = lines_.empty() ? ErrorLocation{code_segment_, 0}
+                                              : lines_[std::min(running_, lines_.size() - 1)].address;
   for (auto& action : end_actions_) {
     for (int attempt = 0; attempt < kMaxEndActionAttempts; ++attempt) {
       try {
@@ -172,10 +175,12 @@ bool Control::RunEndActions() {
         // Each failure gets its own report; the action is run again to
         // finish what it had left.
         current_error_ = error.number;
+        error_location_ = ending;
         WriteFatalReport(ErrorMessage(error.number));
         failed = true;
       } catch (const std::bad_alloc&) {
         current_error_ = kOutOfStringSpace;
+        error_location_ = ending;
         WriteFatalReport(ErrorMessage(kOutOfStringSpace));
         failed = true;
       }
