@@ -16,7 +16,8 @@ using platform::FileHandle;
 using platform::FileIdentity;
 using platform::OpenMode;
 
-TextFiles::TextFiles(platform::FileSystem& file_system) : file_system_(file_system) {}
+TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
+    : file_system_(file_system), process_(process) {}
 
 TextFiles::~TextFiles() {
   for (std::unique_ptr<OpenFile>& file : table_) {
@@ -91,7 +92,9 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     }
   }
 
-  const FileHandle handle = OpenForAppendingOrCreate(resolved.host_entry, resolved.creation);
+  std::string opened;
+  const FileHandle handle =
+      OpenForAppendingOrCreate(resolved.host_entry, resolved.creation, &opened);
   FileIdentity identity;
   const int result = file_system_.Identify(handle, &identity);
   if (result != 0 || identity.is_directory) {
@@ -104,11 +107,41 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
       OpenFile{Mode::kAppending, resolved.full_name, handle, identity, std::nullopt,
                append_point, {}});
+  BeginAppending();
+  if (std::find(appended_.begin(), appended_.end(), opened) == appended_.end()) {
+    appended_.push_back(opened);
+  }
+}
+
+// Holding signals from the opening to the closing keeps every record and
+// header line whole: a signal that comes meanwhile acts once the file is
+// closed.
+void TextFiles::BeginAppending() {
+  if (files_appending_++ == 0 && process_ != nullptr) process_->HoldTerminationSignals();
+}
+
+void TextFiles::EndAppending() {
+  if (--files_appending_ == 0 && process_ != nullptr) process_->ReleaseTerminationSignals();
+}
+
+void TextFiles::SyncAppendedFiles() {
+  while (!appended_.empty()) {
+    const std::string name = appended_.back();
+    appended_.pop_back();
+    FileHandle handle = -1;
+    if (file_system_.Open(name, OpenMode::kRead, &handle) != 0) continue;
+    const int result = file_system_.Sync(handle);
+    file_system_.Close(handle);
+    // EINVAL: a special file, which has nothing to sync.
+    if (result != 0 && result != EINVAL) RaiseHostError(HostOperation::kWrite, result);
+  }
 }
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
-                                               const std::string& creation) {
-  std::string opened = host_entry;
+                                               const std::string& creation,
+                                               std::string* opened_name) {
+  std::string& opened = *opened_name;
+  opened = host_entry;
   FileHandle handle = -1;
   int result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   if (result == ENOENT) {
@@ -163,6 +196,7 @@ void TextFiles::CloseFile(int n) {
   }
   const std::unique_ptr<OpenFile> closing = std::move(table_[static_cast<std::size_t>(n)]);
   const int result = file_system_.Close(closing->handle);
+  if (closing->mode == Mode::kAppending) EndAppending();
   if (result != 0) RaiseHostError(HostOperation::kClose, result);
 }
 
@@ -173,6 +207,7 @@ void TextFiles::CloseAllFiles() {
 void TextFiles::Release(int n) {
   const std::unique_ptr<OpenFile> released = std::move(table_[static_cast<std::size_t>(n)]);
   file_system_.Close(released->handle);
+  if (released->mode == Mode::kAppending) EndAppending();
 }
 
 }  // namespace dalvecor

@@ -2,6 +2,9 @@
 // operations on it; every failure is a numbered run-time error. Lines reach the
 // disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
 // failure while closing or seeking the append point, free the number first.
+// While any file is open for appending, termination signals are held (given a
+// Process), so no record or header line is cut short by one; SyncAppendedFiles
+// puts everything appended on the medium once, at the end.
 //
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
@@ -17,8 +20,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/platform/file_system.h"
+#include "runtime/platform/process.h"
 #include "runtime/text.h"
 #include "runtime/text_reader.h"
 
@@ -32,7 +37,7 @@ class TextFiles {
   // The append point is sought only this far back from the end of the file.
   static constexpr std::int64_t kAppendPointWindow = 128;
 
-  explicit TextFiles(platform::FileSystem& file_system);
+  explicit TextFiles(platform::FileSystem& file_system, platform::Process* process = nullptr);
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
   // Hands back what is still open without writing anything: the program's
@@ -66,6 +71,11 @@ class TextFiles {
   // goes on with the rest.
   void CloseAllFiles();
 
+  // Forces every file appended to in this run onto the medium, one sync per
+  // file. A file that is gone by now is passed over. A failure raises its
+  // error after that file is done with; calling again goes on with the rest.
+  void SyncAppendedFiles();
+
   bool IsOpen(int n) const;
 
  private:
@@ -86,7 +96,10 @@ class TextFiles {
   OpenFile& FileForReading(int n) const;
   OpenFile& FileForWriting(int n) const;
   platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
-                                                const std::string& creation);
+                                                const std::string& creation,
+                                                std::string* opened);
+  void BeginAppending();
+  void EndAppending();
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
   void Put(int n, OpenFile& file, std::string_view bytes);
   void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
@@ -95,6 +108,9 @@ class TextFiles {
   void Release(int n);
 
   platform::FileSystem& file_system_;
+  platform::Process* process_;
+  int files_appending_ = 0;
+  std::vector<std::string> appended_;  // host names, each once
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
 };
 

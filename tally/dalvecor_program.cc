@@ -20,8 +20,10 @@ int RunDalvecor(Host& host) {
     FloatingPointStartUp(host.process.Environment(), screen);
 
     Control control(host.console, screen, kModuleName, kProgramSegment);
-    TextFiles files(host.file_system);
+    TextFiles files(host.file_system, &host.process);
     control.AddEndAction([&files] { files.CloseAllFiles(); });
+    // Once per run, not per record: a finished run survives a power loss.
+    control.AddEndAction([&files] { files.SyncAppendedFiles(); });
 
     Machine machine{control, files, screen, host.console, host.clock};
     ProgramState state;

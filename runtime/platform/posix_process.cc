@@ -1,5 +1,6 @@
 #include "runtime/platform/posix_process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,25 @@ std::vector<std::string> PosixProcess::Environment() {
   }
   return entries;
 }
+
+namespace {
+
+// Blocking, not catching: a signal held this way stays pending with its
+// default action, and is delivered the moment it is unblocked.
+void MaskTerminationSignals(int how) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  sigprocmask(how, &signals, nullptr);
+}
+
+}  // namespace
+
+void PosixProcess::HoldTerminationSignals() { MaskTerminationSignals(SIG_BLOCK); }
+
+void PosixProcess::ReleaseTerminationSignals() { MaskTerminationSignals(SIG_UNBLOCK); }
 
 void PosixProcess::Exit(int status) { std::exit(status); }
 

@@ -9,6 +9,8 @@ namespace dalvecor::platform {
 class PosixProcess : public Process {
  public:
   std::vector<std::string> Environment() override;
+  void HoldTerminationSignals() override;
+  void ReleaseTerminationSignals() override;
   [[noreturn]] void Exit(int status) override;
 };
 

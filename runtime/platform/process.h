@@ -14,6 +14,12 @@ class Process {
   // Every entry as "NAME=value", in the order the host keeps them.
   virtual std::vector<std::string> Environment() = 0;
 
+  // A termination signal (interrupt, terminate, hang-up) that arrives between
+  // Hold and Release waits; at Release it takes its usual effect, so the
+  // exit status still names it. Holds do not nest: the caller counts.
+  virtual void HoldTerminationSignals() = 0;
+  virtual void ReleaseTerminationSignals() = 0;
+
   [[noreturn]] virtual void Exit(int status) = 0;
 };
 

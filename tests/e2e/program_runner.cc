@@ -103,6 +103,8 @@ RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& optio
     environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     environment.push_back("FAKETIME_NO_CACHE=1");
   }
+  // The clock library is preloaded ahead of a sanitizer's runtime.
+  environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   // Sanitizer builds keep their settings.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);

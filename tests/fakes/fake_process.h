@@ -16,9 +16,20 @@ struct ProcessExited {
 class FakeProcess : public platform::Process {
  public:
   std::vector<std::string> Environment() override { return environment; }
+  void HoldTerminationSignals() override {
+    ++holds;
+    signal_events += "H";
+  }
+  void ReleaseTerminationSignals() override {
+    ++releases;
+    signal_events += "R";
+  }
   [[noreturn]] void Exit(int status) override { throw ProcessExited{status}; }
 
   std::vector<std::string> environment;
+  int holds = 0;
+  int releases = 0;
+  std::string signal_events;  // H hold, R release, in order
 };
 
 }  // namespace dalvecor::testing
