@@ -21,7 +21,12 @@ struct Host {
 
 inline constexpr const char* kModuleName = "DALVECOR";
 
-int RunDalvecor(Host& host);
+// How the previous-total read takes the history file. Both give the same
+// bytes everywhere; the full re-read is the plain form that the benchmarks
+// and tests hold the other against. The program itself always resumes.
+enum class HistoryReading { kResume, kFullReread };
+
+int RunDalvecor(Host& host, HistoryReading reading = HistoryReading::kResume);
 
 }  // namespace dalvecor
 

@@ -7,6 +7,7 @@
 #include "runtime/platform/console.h"
 #include "runtime/screen.h"
 #include "runtime/text_file.h"
+#include "tally/dalvecor_program.h"
 
 namespace dalvecor {
 
@@ -16,6 +17,7 @@ struct Machine {
   Screen& screen;
   platform::Console& console;
   platform::Clock& clock;
+  HistoryReading history_reading;
 };
 
 }  // namespace dalvecor

@@ -22,9 +22,9 @@ struct FakeHost {
   FakeClock clock{platform::LocalInstant{1995, 7, 4, 13, 5, 9, 49}};
   FakeProcess process;
 
-  int Run() {
+  int Run(HistoryReading reading = HistoryReading::kResume) {
     Host host{fs, console, clock, process};
-    return RunDalvecor(host);
+    return RunDalvecor(host, reading);
   }
 };
 
