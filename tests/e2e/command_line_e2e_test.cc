@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/e2e/history_fixtures.h"
@@ -25,12 +24,13 @@ std::string ProjectVersion() {
   std::ifstream in(std::string(DALVECOR_SOURCE_DIR) + "/CMakeLists.txt");
   std::ostringstream text;
   text << in.rdbuf();
-  std::smatch match;
   const std::string source = text.str();
-  if (!std::regex_search(source, match, std::regex(R"(project\(dalvecor VERSION ([0-9.]+))"))) {
-    return "";
-  }
-  return match[1];
+  const std::string marker = "project(dalvecor VERSION ";
+  const std::size_t start = source.find(marker);
+  if (start == std::string::npos) return "";
+  const std::size_t from = start + marker.size();
+  const std::size_t end = source.find_first_not_of("0123456789.", from);
+  return source.substr(from, end - from);
 }
 
 // The run on a terminal of its own: everything that reached it, and the exit
