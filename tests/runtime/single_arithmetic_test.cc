@@ -10,18 +10,11 @@
 #include <string>
 
 #include "runtime/run_time_error.h"
+#include "tests/runtime/raised_error.h"
 
 namespace dalvecor {
 namespace {
 
-int ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
@@ -42,9 +35,9 @@ TEST(SingleArithmeticTest, RoundToInt16Table) {
 
 TEST(SingleArithmeticTest, RoundToInt16Overflow) {
   for (long double value : {32767.5L, -32768.5000001L, 40000.0L, -40000.0L, 1e30L}) {
-    EXPECT_EQ(ErrorOf([&] { RoundToInt16(value); }), kOverflow) << static_cast<double>(value);
+    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(value); }), kOverflow) << static_cast<double>(value);
   }
-  EXPECT_EQ(ErrorOf([] { RoundToInt16(std::nanl("")); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nanl("")); }), kOverflow);
 }
 
 TEST(SingleArithmeticTest, RoundToInt16OfAnUnstoredDifference) {
@@ -94,19 +87,19 @@ TEST(SingleArithmeticTest, StoreRoundsToNearestTiesToEven) {
 TEST(SingleArithmeticTest, StoreOverflow) {
   // The largest finite single plus half a unit: 2^128 - 2^103.
   const double threshold = 0x1.ffffffp127;
-  EXPECT_EQ(ErrorOf([&] { StoreSingle(threshold); }), kOverflow);
-  EXPECT_EQ(ErrorOf([&] { StoreSingle(-threshold); }), kOverflow);
-  EXPECT_EQ(ErrorOf([&] { StoreSingle(static_cast<long double>(threshold)); }), kOverflow);
-  EXPECT_EQ(ErrorOf([&] { StoreSingle(1e39); }), kOverflow);
-  EXPECT_EQ(ErrorOf([&] { StoreSingle(HUGE_VAL); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(threshold); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(-threshold); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(static_cast<long double>(threshold)); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(1e39); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(HUGE_VAL); }), kOverflow);
   // Just below the threshold in 64 bits: FLT_MAX.
   const long double below = static_cast<long double>(threshold) - 0x1p64L;
   EXPECT_EQ(Bits(StoreSingle(below)), Bits(FLT_MAX));
 }
 
 TEST(SingleArithmeticTest, SumOfTwo3E38RaisesOverflow) {
-  EXPECT_EQ(ErrorOf([] { StoreSingle(AddSingles(3e38f, 3e38f)); }), kOverflow);
-  EXPECT_EQ(ErrorOf([] { StoreSingle(SubtractSingles(-3e38f, 3e38f)); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { StoreSingle(AddSingles(3e38f, 3e38f)); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { StoreSingle(SubtractSingles(-3e38f, 3e38f)); }), kOverflow);
 }
 
 TEST(SingleArithmeticTest, SumsAreFormedWithA64BitSignificand) {

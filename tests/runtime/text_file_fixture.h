@@ -1,5 +1,4 @@
-// TextFileTest: a TextFiles over an in-memory file system, and a helper that
-// turns a raised run-time error into its number.
+// TextFileTest: a TextFiles over an in-memory file system.
 #ifndef DALVECOR_TESTS_RUNTIME_TEXT_FILE_FIXTURE_H_
 #define DALVECOR_TESTS_RUNTIME_TEXT_FILE_FIXTURE_H_
 
@@ -7,22 +6,11 @@
 
 #include <utility>
 
-#include "runtime/run_time_error.h"
 #include "runtime/text_file.h"
 #include "tests/fakes/fake_file_system.h"
+#include "tests/runtime/raised_error.h"
 
 namespace dalvecor {
-
-// The run-time error that `action` raises, 0 when it completes.
-template <typename Action>
-int ErrorFrom(Action&& action) {
-  try {
-    std::forward<Action>(action)();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 class TextFileTest : public ::testing::Test {
  protected:

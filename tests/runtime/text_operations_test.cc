@@ -6,18 +6,11 @@
 #include <string>
 
 #include "runtime/run_time_error.h"
+#include "tests/runtime/raised_error.h"
 
 namespace dalvecor {
 namespace {
 
-int ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(TextOperationsTest, TailText) {
   struct Row {
@@ -36,8 +29,8 @@ TEST(TextOperationsTest, TailText) {
   for (const Row& row : rows) {
     EXPECT_EQ(TailText(row.text, static_cast<std::int16_t>(row.n)), row.tail) << row.n;
   }
-  EXPECT_EQ(ErrorOf([] { TailText("00:04:17", -1); }), kIllegalFunctionCall);
-  EXPECT_EQ(ErrorOf([] { TailText("", -32768); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([] { TailText("00:04:17", -1); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([] { TailText("", -32768); }), kIllegalFunctionCall);
 }
 
 TEST(TextOperationsTest, SliceText) {
@@ -68,7 +61,7 @@ TEST(TextOperationsTest, SliceText) {
     int length;
   } errors[] = {{0, 1}, {2, -1}, {9, -1}, {-5, 2}, {0, -1}};
   for (const ErrorRow& row : errors) {
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorFrom([&] {
                 SliceText("abc", static_cast<std::int16_t>(row.start),
                           static_cast<std::int16_t>(row.length));
               }),
@@ -120,18 +113,18 @@ TEST(TextOperationsTest, JoinText) {
   EXPECT_EQ(JoinText(Text(32766, 'x'), "y").size(), 32767u);
   EXPECT_EQ(JoinText(Text("a\0", 2), Text("\0b", 2)), Text("a\0\0b", 4));
   const Text half(20000, 'x');
-  EXPECT_EQ(ErrorOf([&] { JoinText(half, half); }), kIllegalFunctionCall);
-  EXPECT_EQ(ErrorOf([&] { JoinText(longest, "y"); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([&] { JoinText(half, half); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([&] { JoinText(longest, "y"); }), kIllegalFunctionCall);
 }
 
 TEST(TextOperationsTest, ArgumentsAreUnchanged) {
   const Text a = "abc";
   const Text b(32767, 'b');
-  EXPECT_EQ(ErrorOf([&] { JoinText(a, b); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([&] { JoinText(a, b); }), kIllegalFunctionCall);
   EXPECT_EQ(a, "abc");
   EXPECT_EQ(b.size(), 32767u);
   Text stored = "kept";
-  EXPECT_EQ(ErrorOf([&] { stored = SliceText(a, 0, 1); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([&] { stored = SliceText(a, 0, 1); }), kIllegalFunctionCall);
   EXPECT_EQ(stored, "kept");  // an error comes before anything is stored
 }
 
