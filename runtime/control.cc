@@ -43,7 +43,11 @@ void Control::Label(Location location) {
 }
 
 void Control::Statement(std::uint16_t offset, std::function<void()> body) {
-  lines_.push_back({{code_segment_, offset}, std::move(body)});
+  lines_.push_back({{code_segment_, offset}, std::move(body), {}});
+}
+
+void Control::Branch(std::uint16_t offset, std::function<Flow()> body) {
+  lines_.push_back({{code_segment_, offset}, {}, std::move(body)});
 }
 
 void Control::AddEndAction(std::function<void()> action) {
@@ -66,20 +70,40 @@ void Control::SetRecoveryPoint(Location location) { recovery_point_ = location; 
 
 void Control::GoTo(Location location) { Transfer(Target(location)); }
 
-void Control::CallSubroutine(Location location) {
+std::size_t Control::EnterSubroutine(Location location) {
   const std::size_t target = Target(location);
   if (return_stack_.size() >= return_stack_capacity_) {
     RaiseFatal(FatalCondition::kOutOfStackSpace);
   }
   return_stack_.push_back(running_ + 1);
-  Transfer(target);
+  return target;
 }
 
-void Control::ReturnFromSubroutine() {
+std::size_t Control::LeaveSubroutine() {
   if (return_stack_.empty()) RaiseError(kReturnWithoutGosub);
   const std::size_t target = return_stack_.back();
   return_stack_.pop_back();
-  Transfer(target);
+  return target;
+}
+
+void Control::CallSubroutine(Location location) { Transfer(EnterSubroutine(location)); }
+
+void Control::ReturnFromSubroutine() { Transfer(LeaveSubroutine()); }
+
+void Control::Follow(Flow flow) {
+  switch (flow.kind()) {
+    case Flow::Kind::kNext:
+      return;
+    case Flow::Kind::kGoTo:
+      next_ = Target(flow.location());
+      return;
+    case Flow::Kind::kCall:
+      next_ = EnterSubroutine(flow.location());
+      return;
+    case Flow::Kind::kReturn:
+      next_ = LeaveSubroutine();
+      return;
+  }
 }
 
 void Control::ResumeAt(Location location) {
@@ -109,7 +133,12 @@ int Control::Run() {
     }
     running_ = next_++;
     try {
-      lines_[running_].body();
+      const Line& line = lines_[running_];
+      if (line.branch) {
+        Follow(line.branch());
+      } else {
+        line.body();
+      }
     } catch (const Jump& jump) {
       next_ = jump.target;
     } catch (const End&) {

@@ -3,13 +3,16 @@
 //
 // A statement is a small function. It runs to its end (control passes to the
 // next statement), or it stops early: a service raised a run-time error, or it
-// called one of the transfers below, which never return. There is one
+// called one of the transfers below, which never return. A branch statement
+// instead gives its transfer back as a Flow, to the same effect, without
+// unwinding the stack: the form for the program's busiest loops. There is one
 // recovery point for the whole program; an error raised while it is off, or
 // while a handler is already running, ends the program with the fatal error
 // report.
 //
 //   control.Label(kTallyStep);
 //   control.Statement(0x0040, [&] { control.SetRecoveryPoint(kRestartPath); });
+//   control.Branch(0x0050, [&] { return done ? Flow::GoTo(kScanDone) : Flow::Next(); });
 //   ...
 //   int status = control.Run();   // 0 normal end, 1 after a fatal report
 #ifndef DALVECOR_RUNTIME_CONTROL_H_
@@ -39,6 +42,27 @@ struct ErrorLocation {
   std::uint16_t offset = 0;
 };
 
+// Where a branch statement sends control: on to the next statement, or as
+// GoTo, CallSubroutine or ReturnFromSubroutine would.
+class Flow {
+ public:
+  enum class Kind { kNext, kGoTo, kCall, kReturn };
+
+  static constexpr Flow Next() { return Flow(Kind::kNext, kNoLocation); }
+  static constexpr Flow GoTo(Location location) { return Flow(Kind::kGoTo, location); }
+  static constexpr Flow Call(Location location) { return Flow(Kind::kCall, location); }
+  static constexpr Flow Return() { return Flow(Kind::kReturn, kNoLocation); }
+
+  Kind kind() const { return kind_; }
+  Location location() const { return location_; }
+
+ private:
+  constexpr Flow(Kind kind, Location location) : kind_(kind), location_(location) {}
+
+  Kind kind_;
+  Location location_;
+};
+
 class Control {
  public:
   static constexpr std::size_t kDefaultReturnStackCapacity = 16;
@@ -50,6 +74,9 @@ class Control {
   // Building the program: statements in the order they run.
   void Label(Location location);  // names the next statement
   void Statement(std::uint16_t offset, std::function<void()> body);
+  // The transfer happens after the body returns; an error the body or the
+  // transfer raises is taken as in any statement.
+  void Branch(std::uint16_t offset, std::function<Flow()> body);
   void AddEndAction(std::function<void()> action);
 
   // Runs from the first statement to an end; gives the exit status.
@@ -74,7 +101,8 @@ class Control {
  private:
   struct Line {
     ErrorLocation address;
-    std::function<void()> body;
+    std::function<void()> body;      // a statement, or
+    std::function<Flow()> branch;    // a branch statement
   };
   struct Jump {
     std::size_t target;
@@ -82,6 +110,10 @@ class Control {
   struct End {};
 
   std::size_t Target(Location location) const;
+  // The checks and the stack work of a call or a return; give the target.
+  std::size_t EnterSubroutine(Location location);
+  std::size_t LeaveSubroutine();
+  void Follow(Flow flow);
   [[noreturn]] void Transfer(std::size_t target);
   // Hands error `number` to the recovery point; false when it is fatal.
   bool TakeError(int number);

@@ -15,14 +15,12 @@ void AddDriver(Machine& m, ProgramState& s) {
   c.Statement(0x0030, [&c] { c.SetRecoveryPoint(kNotFoundPath); });
   c.Statement(0x0040, [&m] { m.files.OpenForReading("KENWALLO.LOG", 1); });
   c.Label(kScanNextLine);
-  c.Statement(0x0050, [&m, &c] {
-    if (m.files.AtEnd(1) != 0) c.GoTo(kScanDone);
-  });
+  c.Branch(0x0050, [&m] { return m.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next(); });
   c.Statement(0x0060, [&m, &s] { s.current_line = m.files.ReadLine(1); });
-  c.Statement(0x0070, [&c, &s] {
-    if (FindText(s.current_line, s.elapsed_marker) != 0) c.CallSubroutine(kTallyStep);
+  c.Branch(0x0070, [&s] {
+    return FindText(s.current_line, s.elapsed_marker) != 0 ? Flow::Call(kTallyStep) : Flow::Next();
   });
-  c.Statement(0x0080, [&c] { c.GoTo(kScanNextLine); });
+  c.Branch(0x0080, [] { return Flow::GoTo(kScanNextLine); });
   c.Label(kScanDone);
   c.Statement(0x0090, [&m] { m.files.CloseFile(1); });
   c.Statement(0x00A0, [&c] { c.EndProgram(); });

@@ -31,15 +31,15 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
   c.Statement(0x0200, [&c] { c.SetRecoveryPoint(kRestartPath); });
   c.Statement(0x0210, [&m] { m.files.OpenForReading(Text(kHistoryFileName), 2); });
   c.Label(kReadNextItem);
-  c.Statement(0x0220, [&m, &c] {
-    if (m.files.AtEnd(2) != 0) c.GoTo(kReadDone);
-  });
+  // The loop over the items is a branch each way: it goes round once per item
+  // of the whole file whenever the file is read from its first byte.
+  c.Branch(0x0220, [&m] { return m.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next(); });
   c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
-  c.Statement(0x0240, [&c] { c.GoTo(kReadNextItem); });
+  c.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   c.Label(kReadDone);
   c.Statement(0x0250, [&m] { m.files.CloseFile(2); });
-  c.Statement(0x0260, [&c, &s] {
-    if (SameText(s.last_item, Text(kHeaderLine))) c.GoTo(kSummation);
+  c.Branch(0x0260, [&s] {
+    return SameText(s.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   // The parse: each position as an integer, held as a single.
   c.Statement(0x0270, [&s] { s.minutes_start = Position(s.last_item, "=", 2); });
@@ -70,7 +70,7 @@ void AddRecordAppend(Machine& m, ProgramState& s) {
   // read or close the communications log now ends the run with its own
   // report, instead of restarting a tally step that is not running.
   c.Statement(0x0450, [&c] { c.SetRecoveryPoint(kNoLocation); });
-  c.Statement(0x0460, [&c] { c.ReturnFromSubroutine(); });
+  c.Branch(0x0460, [] { return Flow::Return(); });
 }
 
 void AddRestartPath(Machine& m, ProgramState&) {
