@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -28,21 +29,21 @@ void FakeFileSystem::Touch(Node& node) {
 }
 
 void FakeFileSystem::AddFile(const std::string& name, std::string bytes) {
-  if (entries_.count(name) != 0) ADD_FAILURE() << "fake file system: " << name << " exists";
+  if (entries_.count(name) != 0) Misuse(name + " exists");
   auto node = NewNode(false);
   node->bytes = std::move(bytes);
   entries_[name] = Entry{node, next_order_++};
 }
 
 void FakeFileSystem::AddDirectory(const std::string& name) {
-  if (entries_.count(name) != 0) ADD_FAILURE() << "fake file system: " << name << " exists";
+  if (entries_.count(name) != 0) Misuse(name + " exists");
   entries_[name] = Entry{NewNode(true), next_order_++};
 }
 
 void FakeFileSystem::Link(const std::string& existing, const std::string& name) {
   auto found = entries_.find(existing);
   if (found == entries_.end()) {
-    ADD_FAILURE() << "fake file system: no " << existing << " to link to";
+    Misuse("no " + existing + " to link to");
     return;
   }
   std::shared_ptr<Node> node = found->second.node;
@@ -61,13 +62,13 @@ void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
 }
 
 void FakeFileSystem::Remove(const std::string& name) {
-  if (entries_.erase(name) == 0) ADD_FAILURE() << "fake file system: no " << name << " to remove";
+  if (entries_.erase(name) == 0) Misuse("no " + name + " to remove");
 }
 
 void FakeFileSystem::SetAccess(const std::string& name, bool readable, bool writable) {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
-    ADD_FAILURE() << "fake file system: no " << name;
+    Misuse("no " + name);
     return;
   }
   found->second.node->readable = readable;
@@ -80,7 +81,7 @@ bool FakeFileSystem::Exists(const std::string& name) const { return entries_.cou
 std::string FakeFileSystem::Contents(const std::string& name) const {
   auto found = entries_.find(name);
   if (found == entries_.end() || found->second.node->directory) {
-    ADD_FAILURE() << "fake file system: no file " << name;
+    Misuse("no file " + name);
     return {};
   }
   return found->second.node->bytes;
@@ -89,7 +90,7 @@ std::string FakeFileSystem::Contents(const std::string& name) const {
 FileIdentity FakeFileSystem::IdentityOf(const std::string& name) const {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
-    ADD_FAILURE() << "fake file system: no " << name;
+    Misuse("no " + name);
     return {};
   }
   return Describe(*found->second.node);
@@ -132,17 +133,30 @@ int FakeFileSystem::Lookup(const std::string& name, std::shared_ptr<Node>* node)
   return 0;
 }
 
-std::optional<FakeFault> FakeFileSystem::Fire(FakeOp op, const std::string& name) {
+void FakeFileSystem::Misuse(const std::string& what) const {
+  if (misuse_handler_) {
+    misuse_handler_("fake file system: " + what);
+  } else {
+    ADD_FAILURE() << "fake file system: " << what;
+  }
+}
+
+std::optional<FakeFault> FakeFileSystem::Fire(FakeOp op, const std::string& name,
+                                              std::optional<OpenMode> mode) {
+  if (runaway_) return FakeFault{.op = op, .error = EIO};
   std::optional<FakeFault> fired;
   for (ArmedFault& armed : faults_) {
     const FakeFault& fault = armed.fault;
     if (fault.op != FakeOp::kAny && fault.op != op) continue;
     if (!fault.name.empty() && fault.name != name) continue;
+    if (fault.mode && fault.mode != mode) continue;
     ++armed.seen;
     const bool fires = armed.seen == fault.nth || (fault.persistent && armed.seen > fault.nth);
     if (fires && !fired) fired = fault;
   }
-  if (fired) ++faults_fired_;
+  if (!fired) return fired;
+  ++faults_fired_;
+  if (fired->out_of_memory) throw std::bad_alloc();
   return fired;
 }
 
@@ -151,13 +165,17 @@ FakeCall& FakeFileSystem::Record(FakeOp op, const std::string& name) {
   call.op = op;
   call.name = name;
   calls_.push_back(std::move(call));
+  if (call_limit_ && calls_.size() > *call_limit_ && !runaway_) {
+    runaway_ = true;
+    Misuse("more than " + std::to_string(*call_limit_) + " calls: a run that does not end");
+  }
   return calls_.back();
 }
 
 FakeFileSystem::Handle* FakeFileSystem::FindHandle(FileHandle handle) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) {
-    ADD_FAILURE() << "fake file system: handle " << handle << " was never given out or is closed";
+    Misuse("handle " + std::to_string(handle) + " was never given out or is closed");
     return nullptr;
   }
   return &found->second;
@@ -191,7 +209,7 @@ int FakeFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
 int FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   FakeCall& call = Record(FakeOp::kOpen, name);
   call.mode = mode;
-  if (auto fault = Fire(FakeOp::kOpen, name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kOpen, name, mode)) return call.result = fault->error;
   std::shared_ptr<Node> node;
   if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
   if (node->directory && mode != OpenMode::kRead) return call.result = EISDIR;
@@ -220,7 +238,7 @@ int FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
   call.offset = offset;
   call.size = size;
   if (open == nullptr) return call.result = EBADF;
-  if (auto fault = Fire(FakeOp::kRead, open->name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kRead, open->name, open->mode)) return call.result = fault->error;
   if (open->mode == OpenMode::kWriteOnly) return call.result = EBADF;
   if (open->node->directory) return call.result = EISDIR;
   const std::string& bytes = open->node->bytes;
@@ -243,7 +261,7 @@ int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* 
   if (offset < 0) return call.result = EINVAL;
   std::size_t keep = size;
   int result = 0;
-  if (auto fault = Fire(FakeOp::kWrite, open->name)) {
+  if (auto fault = Fire(FakeOp::kWrite, open->name, open->mode)) {
     keep = std::min(fault->store, size);
     result = fault->error;
   } else if (open->mode == OpenMode::kRead) {
@@ -276,7 +294,9 @@ int FakeFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kIdentify, open != nullptr ? open->name : std::string());
   if (open == nullptr) return call.result = EBADF;
-  if (auto fault = Fire(FakeOp::kIdentify, open->name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kIdentify, open->name, open->mode)) {
+    return call.result = fault->error;
+  }
   *identity = Describe(*open->node);
   return 0;
 }
@@ -294,7 +314,7 @@ int FakeFileSystem::Sync(FileHandle handle) {
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kSync, open != nullptr ? open->name : std::string());
   if (open == nullptr) return call.result = EBADF;
-  if (auto fault = Fire(FakeOp::kSync, open->name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kSync, open->name, open->mode)) return call.result = fault->error;
   return 0;
 }
 
@@ -303,9 +323,10 @@ int FakeFileSystem::Close(FileHandle handle) {
   FakeCall& call = Record(FakeOp::kClose, open != nullptr ? open->name : std::string());
   if (open == nullptr) return call.result = EBADF;
   const std::string name = open->name;
+  const OpenMode mode = open->mode;
   // As on the host, the handle is gone even when the close reports a failure.
   handles_.erase(handle);
-  if (auto fault = Fire(FakeOp::kClose, name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kClose, name, mode)) return call.result = fault->error;
   return 0;
 }
 

@@ -1,16 +1,20 @@
 // FakeFileSystem: files and directories in memory, told apart by case as on
 // Linux; two names may share one file (a link). Every call is recorded, and the
-// n-th call of a kind on a file fails on request, once or from then on, with a
-// chosen errno, or stores only k bytes. Each change moves the file's times on.
+// n-th call of a kind on a file (opened in a given mode, if asked) fails on
+// request, once or from then on, with a chosen errno, or stores only k bytes,
+// or runs out of memory. Each change moves the file's times on. Misuse (a
+// handle never given out, more calls than a set limit) fails the test.
 //
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
 //   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG", .error = ENOSPC, .store = 3});
+//   fs.InjectFault({.op = FakeOp::kClose, .mode = OpenMode::kReadWrite});  // an appended file's close
 #ifndef DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 #define DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,10 +41,13 @@ enum class FakeOp {
 struct FakeFault {
   FakeOp op = FakeOp::kAny;
   std::string name = {};    // as given, or as the handle's file was opened; empty: any
+  // Opens in this mode, and calls on handles opened in it; unset: any call.
+  std::optional<platform::OpenMode> mode = std::nullopt;
   int nth = 1;              // the n-th call matching op and name fails...
   bool persistent = false;  // ...and, when set, every matching call after it
   int error = EIO;          // 0 with a short store: a short write that names no reason
   std::size_t store = 0;    // writes: how many of the bytes asked are stored first
+  bool out_of_memory = false;  // the call throws std::bad_alloc instead
 };
 
 struct FakeCall {
@@ -72,6 +79,13 @@ class FakeFileSystem : public platform::FileSystem {
   // stores what fits and reports ENOSPC.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   void SetTime(std::int64_t ns) { now_ns_ = ns; }
+  // A run that makes more calls than this is a runaway: it is reported as
+  // misuse, and every later call fails with EIO, so that the run still ends.
+  void SetCallLimit(std::size_t calls) { call_limit_ = calls; }
+  // What misuse does; by default it fails the running test.
+  void SetMisuseHandler(std::function<void(const std::string&)> handler) {
+    misuse_handler_ = std::move(handler);
+  }
 
   bool Exists(const std::string& name) const;
   // Fails the test for a name that is not a file.
@@ -130,8 +144,11 @@ class FakeFileSystem : public platform::FileSystem {
   int CheckPath(const std::string& name) const;
   // 0 and the node, or ENOENT / ENOTDIR as the host would say.
   int Lookup(const std::string& name, std::shared_ptr<Node>* node) const;
-  // The error of the first fault that fires for this call, else nothing.
-  std::optional<FakeFault> Fire(FakeOp op, const std::string& name);
+  // The first fault that fires for this call, else nothing; throws for one
+  // that runs out of memory.
+  std::optional<FakeFault> Fire(FakeOp op, const std::string& name,
+                                std::optional<platform::OpenMode> mode = std::nullopt);
+  void Misuse(const std::string& what) const;
   FakeCall& Record(FakeOp op, const std::string& name);
   Handle* FindHandle(platform::FileHandle handle);
   std::size_t BytesHeld() const;
@@ -143,6 +160,9 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<FakeCall> calls_;
   int faults_fired_ = 0;
   std::optional<std::size_t> capacity_;
+  std::optional<std::size_t> call_limit_;
+  bool runaway_ = false;
+  std::function<void(const std::string&)> misuse_handler_;
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
   std::uint64_t next_inode_ = 100;
   std::uint64_t next_order_ = 0;

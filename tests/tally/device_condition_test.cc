@@ -1,0 +1,106 @@
+// Device conditions that the host reports on a disk file, through a whole run:
+// each becomes its numbered run-time error wherever it happens, and the fatal
+// report names it when it ends the run. The sites are the ones where the
+// condition itself is reported rather than a later "File already open".
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/tally/whole_run.h"
+
+namespace dalvecor::testing {
+namespace {
+
+struct Condition {
+  int host_error;
+  const char* message;
+};
+
+// The host has no report of its own for a write fault, so 25 "Device fault"
+// never arises.
+const Condition kConditions[] = {
+    {EROFS, "Permission denied"},      // write-protected
+    {EBUSY, "Permission denied"},      // sharing or lock violation
+    {ENXIO, "Device unavailable"},     // no such drive
+    {ENODEV, "Device unavailable"},
+    {ENOMEDIUM, "Disk not ready"},     // drive not ready
+    {EMEDIUMTYPE, "Disk-media error"}, // a medium the drive cannot read
+    {EIO, "Device I/O error"},         // every other device failure
+};
+
+struct Site {
+  const char* name;
+  bool history_exists;  // with the worked example's history
+  FakeOp op;            // the call that reports the condition
+  const char* file;
+  int nth;
+  bool persistent;
+  const char* offset;   // of the statement the report names
+  bool history_after;   // false: no history file afterwards
+  std::string after;
+};
+
+const std::string kLine = kElapsedLine;
+
+TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
+  const Site sites[] = {
+      // After the first tally no recovery point is in force: the condition
+      // ends the run with its own report, and the record stays whole.
+      {"reading the log after a tally", true, FakeOp::kRead, kLog, 2, true, "0050", true,
+       kOldHistory + Record(kLine, " 45", " 7")},
+      {"closing the log after a tally", true, FakeOp::kClose, kLog, 1, false, "0090", true,
+       kOldHistory + Record(kLine, " 45", " 7")},
+      // The restart path runs in the handling state: its failures are fatal.
+      {"creating the missing history", false, FakeOp::kCreate, kHistory, 1, false, "0500", false,
+       ""},
+      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", true, ""},
+  };
+  for (HistoryReading reading : kBothReadings) {
+    for (const Site& site : sites) {
+      for (const Condition& condition : kConditions) {
+        SCOPED_TRACE(std::string(site.name) + ", " + condition.message + " (errno " +
+                     std::to_string(condition.host_error) + "), " + ReadingName(reading));
+        FakeHost host;
+        host.fs.AddFile(kLog, kLine + "\r\n");
+        if (site.history_exists) host.fs.AddFile(kHistory, kOldHistory);
+        host.fs.InjectFault({.op = site.op,
+                             .name = site.file,
+                             .nth = site.nth,
+                             .persistent = site.persistent,
+                             .error = condition.host_error});
+
+        EXPECT_EQ(host.Run(reading), 1);
+        EXPECT_EQ(host.console.output, FatalReport(condition.message, site.offset));
+        ASSERT_EQ(host.fs.Exists(kHistory), site.history_after);
+        if (site.history_after) {
+          EXPECT_EQ(host.fs.Contents(kHistory), site.after);
+        }
+        EXPECT_EQ(host.fs.open_handles(), 0u);
+      }
+    }
+  }
+}
+
+// Before the first tally every condition, whatever it is, leads to the
+// not-found message, a normal end, and no history file.
+TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
+  const FakeOp sites[] = {FakeOp::kOpen, FakeOp::kRead, FakeOp::kIdentify};
+  for (FakeOp site : sites) {
+    for (const Condition& condition : kConditions) {
+      SCOPED_TRACE(std::string(condition.message) + " (errno " +
+                   std::to_string(condition.host_error) + ") at call kind " +
+                   std::to_string(static_cast<int>(site)));
+      FakeHost host;
+      host.fs.AddFile(kLog, "CONNECT\r\n" + kLine + "\r\n");
+      host.fs.InjectFault({.op = site, .name = kLog, .error = condition.host_error});
+      EXPECT_EQ(host.Run(), 0);
+      EXPECT_EQ(host.console.output, kNotFoundMessage);
+      EXPECT_FALSE(host.fs.Exists(kHistory));
+      EXPECT_EQ(host.fs.open_handles(), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::testing

@@ -1,0 +1,199 @@
+// What each failure of the tally step leaves: the history bytes, the screen
+// and the exit status of a whole run, one elapsed line over the worked
+// example's history (40 minutes 50 seconds, plus 4 minutes 17 seconds), with
+// the failure made by the fake file system. Every row runs both ways of
+// reading the history.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/tally/whole_run.h"
+
+namespace dalvecor::testing {
+namespace {
+
+using platform::OpenMode;
+
+struct Row {
+  const char* name;
+  std::optional<std::string> before;  // the history file, none when unset
+  std::string line;                   // the log's one elapsed line
+  std::function<void(FakeFileSystem&)> arrange;
+  int status;
+  std::string screen;
+  std::string after;
+};
+
+void RunRows(const Row* rows, std::size_t count) {
+  for (HistoryReading reading : kBothReadings) {
+    for (const Row* row = rows; row != rows + count; ++row) {
+      SCOPED_TRACE(std::string(row->name) + ", " + ReadingName(reading));
+      FakeHost host;
+      const std::string log = row->line + "\r\n";
+      host.fs.AddFile(kLog, log);
+      if (row->before) host.fs.AddFile(kHistory, *row->before);
+      if (row->arrange) row->arrange(host.fs);
+      EXPECT_EQ(host.Run(reading), row->status);
+      EXPECT_EQ(host.console.output, row->screen);
+      EXPECT_EQ(host.fs.Contents(kHistory), row->after);
+      EXPECT_EQ(host.fs.Contents(kLog), log) << "the log is never changed";
+      EXPECT_EQ(host.fs.open_handles(), 0u);
+      EXPECT_EQ(host.process.holds, host.process.releases);
+    }
+  }
+}
+
+const std::string kOld = kOldHistory;
+const std::string kLine = kElapsedLine;
+const std::string kFromZero = Record(kLine, " 4", " 17");
+const std::string kFromOld = Record(kLine, " 45", " 7");
+// A record of more than one 512-byte block: its first block is written
+// during the log-copy line.
+const std::string kLongLine = std::string(600, 'x') + " Elapsed: 00:04:17";
+const std::string kLongRecord = Record(kLongLine, " 45", " 7");
+
+auto Fault(FakeFault fault) {
+  return [fault](FakeFileSystem& fs) { fs.InjectFault(fault); };
+}
+
+// Room for the log, the history and `spare` more bytes.
+auto DiskWithRoomFor(std::size_t spare, const std::string& line) {
+  return [spare, line](FakeFileSystem& fs) {
+    fs.SetCapacity(line.size() + 2 + kOld.size() + spare);
+  };
+}
+
+TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
+  const Row rows[] = {
+      // 53: the restart path creates the file with the header line.
+      {"no history file", std::nullopt, kLine, {}, 0, "", kHeader + kFromZero},
+      // Any other refusal: the restart path's opening for appending decides.
+      // Nothing was parsed, so the total starts from zero.
+      {"access denied once (75)", kOld, kLine,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EACCES}), 0,
+       "", kOld + kHeader + kFromZero},
+      {"a sharing violation once (70)", kOld, kLine,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EBUSY}), 0,
+       "", kOld + kHeader + kFromZero},
+      {"a device error once (57)", kOld, kLine,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EIO}), 0,
+       "", kOld + kHeader + kFromZero},
+      {"neither readable nor writable", kOld, kLine,
+       [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, false); }, 1,
+       FatalReport("Path/File access error", "0500"), kOld},
+      // Writable only: the second try for writing only succeeds, but
+      // appending needs the end read.
+      {"writable but not readable", kOld, kLine,
+       [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, true); }, 1,
+       FatalReport("Path/File access error", "0500"), kOld},
+      {"locked against every opening", kOld, kLine,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .persistent = true, .error = EBUSY}), 1,
+       FatalReport("Permission denied", "0500"), kOld},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+// File number 2 is still open when the restart path opens the same file for
+// appending: 55 is fatal and nothing is appended.
+TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
+  const FakeFault first_read = {.op = FakeOp::kRead, .name = kHistory, .mode = OpenMode::kRead};
+  auto read_fault = [first_read](int error, bool out_of_memory = false) {
+    FakeFault fault = first_read;
+    fault.error = error;
+    fault.out_of_memory = out_of_memory;
+    return Fault(fault);
+  };
+  const std::string open = FatalReport("File already open", "0500");
+  const std::string long_item = kOld + std::string(40000, 'a') + "\r\n";
+  const Row rows[] = {
+      {"only spaces after the last line end (62)", kOld + "  ", kLine, {}, 1, open, kOld + "  "},
+      {"an item of 32767 bytes or more (5)", long_item, kLine, {}, 1, open, long_item},
+      {"a refused read (75)", kOld, kLine, read_fault(EACCES), 1, open, kOld},
+      {"a sharing violation (70)", kOld, kLine, read_fault(EAGAIN), 1, open, kOld},
+      {"a device error (57)", kOld, kLine, read_fault(EIO), 1, open, kOld},
+      {"no text memory left (14)", kOld, kLine, read_fault(0, true), 1, open, kOld},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+TEST(HistoryFailureTest, ParsingTheLastItem) {
+  const std::string separator_last = kHeader + kSeparator;
+  const std::string refused_minutes = kHeader + "x = %5 Minutes and 3 Seconds\r\n";
+  const Row rows[] = {
+      // No "Min": a negative length (5). File number 2 is closed by then.
+      {"no Min in the last item", separator_last, kLine, {}, 0, "",
+       separator_last + kHeader + kFromZero},
+      // "%5" holds a type suffix after no digit (13).
+      {"minutes that ParseNumber refuses", refused_minutes, kLine, {}, 0, "",
+       refused_minutes + kHeader + kFromZero},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+// The summation meets the same error again after the restart path: the
+// header line is appended once, and the run ends with the real cause.
+TEST(HistoryFailureTest, TheSummationFailingAgainAfterTheRestart) {
+  const Row rows[] = {
+      {"field seconds refused", kOld, "Elapsed: 00:04:%1", {}, 1,
+       FatalReport("Type mismatch", "0310"), kOld + kHeader},
+      {"field minutes refused", kOld, "Elapsed: 00:%1:17", {}, 1,
+       FatalReport("Type mismatch", "0320"), kOld + kHeader},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+TEST(HistoryFailureTest, AppendingTheRecord) {
+  const std::string open = FatalReport("File already open", "0500");
+  const Row rows[] = {
+      // Refused for reading and writing, and for writing only: 75, and the
+      // restart path's opening is refused the same way.
+      {"a read-only history", kOld, kLine,
+       [](FakeFileSystem& fs) { fs.SetAccess(kHistory, true, false); }, 1,
+       FatalReport("Path/File access error", "0500"), kOld},
+      // 61 at the close: file number 3 is closed with the 40 bytes that fit;
+      // the header line cannot be written either, and that 61 is fatal.
+      {"disk full at the close", kOld, kLine, DiskWithRoomFor(40, kLine), 1,
+       FatalReport("Disk full", "0520"), kOld + kFromOld.substr(0, 40)},
+      {"disk full at the log-copy line", kOld, kLongLine, DiskWithRoomFor(100, kLongLine), 1,
+       FatalReport("Disk full", "0520"), kOld + kLongRecord.substr(0, 100)},
+      // A disk that is full only for one write: the header line follows the
+      // cut record, then the whole record.
+      {"disk full for one write", kOld, kLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = ENOSPC, .store = 40}), 0, "",
+       kOld + kFromOld.substr(0, 40) + kHeader + kFromOld},
+      // Another failure at a line leaves file number 3 open: 55 is fatal,
+      // and the end closes file 3 with the block the failed line had filled.
+      {"a refused write at the log-copy line", kOld, kLongLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EIO}), 1, open,
+       kOld + kLongRecord.substr(0, 512)},
+      // Still refused at that close: its own report, at the statement that
+      // ended the run.
+      {"a write refused for good at the log-copy line", kOld, kLongLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .persistent = true, .error = EIO}), 1,
+       open + FatalReport("Device I/O error", "0500"), kOld},
+      // A failure at the close frees file number 3: the restart path runs.
+      {"a refused write at the close (57)", kOld, kLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EIO}), 0, "",
+       kOld + kHeader + kFromOld},
+      {"a write refused by a lock at the close (70)", kOld, kLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EAGAIN}), 0, "",
+       kOld + kHeader + kFromOld},
+      {"a write denied at the close (75)", kOld, kLine,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EACCES}), 0, "",
+       kOld + kHeader + kFromOld},
+      // The host's close fails after the record was stored: the record is in
+      // the file, and the restart path writes the header line and the record
+      // once more.
+      {"the host's close fails after the record", kOld, kLine,
+       Fault({.op = FakeOp::kClose, .name = kHistory, .mode = OpenMode::kReadWrite,
+              .error = EIO}),
+       0, "", kOld + kFromOld + kHeader + kFromOld},
+  };
+  RunRows(rows, std::size(rows));
+}
+
+}  // namespace
+}  // namespace dalvecor::testing

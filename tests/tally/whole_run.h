@@ -1,0 +1,52 @@
+// Whole runs of the program over the fakes, for the fault tests: the history
+// bytes that the fake clock's instant gives (07-04-1995 13:05:09), the fatal
+// report's exact text, and the two ways of reading the history file.
+//
+//   FatalReport("Disk full", "0520")
+//     -> "\r\nDisk full in line No line number in module DALVECOR at address 1000:0520\r\n"
+#ifndef DALVECOR_TESTS_TALLY_WHOLE_RUN_H_
+#define DALVECOR_TESTS_TALLY_WHOLE_RUN_H_
+
+#include <string>
+#include <string_view>
+
+#include "tally/dalvecor_program.h"
+#include "tests/e2e/history_fixtures.h"
+#include "tests/fakes/fake_host.h"
+
+namespace dalvecor::testing {
+
+using e2e::kHeader;
+using e2e::kSeparator;
+using e2e::Record;
+using e2e::TotalLine;
+
+inline constexpr const char* kLog = "KENWALLO.LOG";
+inline constexpr const char* kHistory = "DALVECOR.LOG";
+
+// Every outcome that a fault test asserts must hold whichever way the
+// previous-total read takes the file.
+inline constexpr HistoryReading kBothReadings[] = {HistoryReading::kResume,
+                                                   HistoryReading::kFullReread};
+
+inline const char* ReadingName(HistoryReading reading) {
+  return reading == HistoryReading::kResume ? "resuming" : "reading in full";
+}
+
+// `offset` as the four hexadecimal digits after the program's segment.
+inline std::string FatalReport(std::string_view message, std::string_view offset) {
+  return "\r\n" + std::string(message) + " in line No line number in module DALVECOR at address 1000:" +
+         std::string(offset) + "\r\n";
+}
+
+inline const std::string kNotFoundMessage = "Kenwallo.LOG not found\r\n";
+
+// The worked example: a history whose running total is 40 minutes and 50
+// seconds, and an elapsed line that adds 4 minutes and 17 seconds to it.
+inline const std::string kOldHistory = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
+                                       TotalLine(" 40", " 50", "03-15-1994 14:03:27");
+inline const std::string kElapsedLine = "Call ended  Elapsed: 00:04:17";
+
+}  // namespace dalvecor::testing
+
+#endif  // DALVECOR_TESTS_TALLY_WHOLE_RUN_H_
