@@ -1,0 +1,62 @@
+// A history file cut at every byte, then one elapsed line tallied over it:
+// no run fails, the cut bytes stay as they are, and one record follows them,
+// after a header line when the last item is neither a total line nor the
+// header line. Where the cut leaves a whole entry, or a total line with its
+// "Sec", the record's total is known exactly.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "tests/tally/history_growth.h"
+#include "tests/tally/whole_run.h"
+
+namespace dalvecor::testing {
+namespace {
+
+TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
+  const std::string first = Record("a Elapsed: 00:10:40", " 10", " 40");
+  const std::string second = Record("b Elapsed: 00:05:30", " 16", " 10");
+  const std::string full = kHeader + first + kHeader + second;
+  const std::string line = "Elapsed: 00:01:01";
+
+  // The exact record after the cuts whose outcome is known.
+  std::map<std::size_t, std::string> known = {
+      {0, kHeader + Record(line, " 1", " 1")},  // empty: the parse fails
+      {kHeader.size(), Record(line, " 1", " 1")},  // the header line: no parse
+      {kHeader.size() + first.size(), Record(line, " 11", " 41")},
+      {2 * kHeader.size() + first.size(), Record(line, " 1", " 1")},
+  };
+  // A total line cut after its "Sec" still gives the whole total.
+  for (const auto& [end, total] : {std::pair{kHeader.size() + first.size(), " 41"},
+                                   std::pair{full.size(), " 11"}}) {
+    const std::size_t line_start = full.rfind("\r\n", end - 3) + 2;
+    for (std::size_t cut = full.find("Sec", line_start) + 3; cut <= end; ++cut) {
+      known[cut] = Record(line, end == full.size() ? " 17" : " 11", total);
+    }
+  }
+
+  for (HistoryReading reading : kBothReadings) {
+    for (std::size_t cut = 0; cut <= full.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut) + ", " + ReadingName(reading));
+      const std::string before = full.substr(0, cut);
+      FakeHost host;
+      host.fs.AddFile(kLog, line + "\r\n");
+      host.fs.AddFile(kHistory, before);
+      ASSERT_EQ(host.Run(reading), 0);
+      EXPECT_EQ(host.console.output, "");
+      const std::string after = host.fs.Contents(kHistory);
+      ASSERT_EQ(after.compare(0, cut, before), 0) << "the cut bytes stay";
+      const std::string added = after.substr(cut);
+      EXPECT_EQ(CheckHistoryGrowth(before, after, {line}), "");
+      EXPECT_EQ(added.find("QUAV: "), added.rfind("QUAV: ")) << "one record";
+      EXPECT_EQ(added.substr(added.size() - 10), " Seconds\r\n") << "a whole record last";
+      if (const auto found = known.find(cut); found != known.end()) {
+        EXPECT_EQ(added, found->second);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::testing
