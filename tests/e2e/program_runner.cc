@@ -88,13 +88,7 @@ std::string FakeTimeLibrary() {
   return "";
 }
 
-RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
-  ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input is no test failure
-  int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
-
+std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TZ=UTC", "TERM=xterm"};
   const std::string faketime = FakeTimeLibrary();
   if (!options.frozen_time.empty() && !faketime.empty()) {
@@ -110,8 +104,20 @@ RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& optio
     if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
   }
   for (const auto& entry : options.extra_environment) environment.push_back(entry);
+  return environment;
+}
 
-  std::vector<std::string> arguments = {DALVECOR_BINARY};
+RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
+  ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input is no test failure
+  int out_pipe[2], err_pipe[2], in_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+
+  std::vector<std::string> environment = ProgramEnvironment(options);
+
+  std::vector<std::string> arguments = options.command_prefix;
+  arguments.push_back(options.program.empty() ? DALVECOR_BINARY : options.program);
   for (const auto& a : options.arguments) arguments.push_back(a);
 
   const pid_t pid = ::fork();

@@ -44,7 +44,13 @@ struct RunOptions {
   std::vector<std::string> extra_environment;  // NAME=value
   std::vector<std::string> arguments;
   std::string standard_input;  // fed through a pipe
+  std::string program;                      // "": the built dalvecor
+  std::vector<std::string> command_prefix;  // run through this, e.g. {"/usr/bin/setpriv", ...}
 };
+
+// The environment a run gets: PATH, TZ, TERM, the frozen clock, the
+// sanitizers' settings, then the extra entries.
+std::vector<std::string> ProgramEnvironment(const RunOptions& options);
 
 // Runs the program with the directory as its current directory.
 RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options = {});
