@@ -29,7 +29,12 @@ Text FullName(const Text& name) {
   return UpperCased(name);
 }
 
-ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name) {
+std::string PreferredEntry(const Text& name) {
+  return HoldsDirectory(name) ? std::string(name) : FullName(name);
+}
+
+ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
+                         PreferredEntryIs preferred) {
   ResolvedName resolved;
   resolved.full_name = FullName(name);
   if (HoldsDirectory(name)) {
@@ -44,8 +49,13 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name) {
   // one needs the directory listed. Among the spellings of one name, the one
   // in upper case is also the first in byte order, as 'A' to 'Z' come before
   // 'a' to 'z'.
-  platform::FileIdentity identity;
-  if (file_system.IdentifyName(resolved.full_name, &identity) != ENOENT) return resolved;
+  if (preferred == PreferredEntryIs::kUnknown) {
+    platform::FileIdentity identity;
+    preferred = file_system.IdentifyName(resolved.full_name, &identity) == ENOENT
+                    ? PreferredEntryIs::kMissing
+                    : PreferredEntryIs::kThere;
+  }
+  if (preferred == PreferredEntryIs::kThere) return resolved;
   std::vector<std::string> entries;
   if (file_system.ListCurrentDirectory(&entries) != 0) return resolved;
   const std::string* first = nullptr;

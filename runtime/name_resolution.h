@@ -22,10 +22,21 @@ struct ResolvedName {
   std::string creation;    // what to create when missing: "DALVECOR.LOG"
 };
 
-// A name that holds a directory ("logs/x.log") is given to the host as it
-// stands; only names in the current directory are matched without regard to
-// case. Never raises for a host refusal: the opening reports those.
-ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name);
+// The entry that is used whenever it exists: the full name ("DALVECOR.LOG"),
+// or a name that holds a directory ("logs/x.log") as it stands. An opening
+// can try it first and resolve the name only when the host finds nothing.
+std::string PreferredEntry(const Text& name);
+
+// What the caller already knows of the preferred entry: whether the host
+// found nothing there (ENOENT), or found it or refused to say.
+enum class PreferredEntryIs { kUnknown, kMissing, kThere };
+
+// A name that holds a directory is given to the host as it stands; only
+// names in the current directory are matched without regard to case, and
+// the directory is searched only when the preferred entry is missing. Never
+// raises for a host refusal: the opening reports those.
+ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
+                         PreferredEntryIs preferred = PreferredEntryIs::kUnknown);
 
 // For an ENOENT from opening or creating `name`: ENOTDIR when a directory of
 // its path is what is missing, else ENOENT as it was.

@@ -51,14 +51,21 @@ TextFiles::OpenFile& TextFiles::FileForWriting(int n) const {
   return *file;
 }
 
-void TextFiles::OpenForReading(const Text& name, int n) {
-  FullName(name);  // the name is accepted before the number counts
+void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
+  const Text full_name = FullName(name);  // the name is accepted before the number counts
   CheckNumberFree(n);
-  const ResolvedName resolved = ResolveName(file_system_, name);
 
+  // The preferred entry is the one used whenever it exists, so it is tried
+  // first; only when the host finds nothing does the directory decide.
+  std::string entry = PreferredEntry(name);
   FileHandle handle = -1;
-  int result = file_system_.Open(resolved.host_entry, OpenMode::kRead, &handle);
-  if (result == ENOENT) result = WhatIsMissing(file_system_, resolved.host_entry);
+  int result = file_system_.Open(entry, OpenMode::kRead, &handle);
+  if (result == ENOENT) {
+    const std::string spelt =
+        ResolveName(file_system_, name, PreferredEntryIs::kMissing).host_entry;
+    if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
+    if (result == ENOENT) result = WhatIsMissing(file_system_, entry);
+  }
   if (result != 0) RaiseHostError(HostOperation::kOpenForReading, result);
 
   FileIdentity identity;
@@ -70,26 +77,45 @@ void TextFiles::OpenForReading(const Text& name, int n) {
                            : kPathFileAccessError);
   }
 
-  auto file = std::make_unique<OpenFile>(
-      OpenFile{Mode::kReading, resolved.full_name, handle, identity, std::nullopt, 0, {}});
-  file->reader.emplace(file_system_, handle, 0);
+  auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kReading,
+                                                  .full_name = full_name,
+                                                  .handle = handle,
+                                                  .identity = identity,
+                                                  .pass = pass});
+  file->reader.emplace(file_system_, handle,
+                       pass == ReadingPass::kLastItem ? PassStart(identity) : 0);
   table_[static_cast<std::size_t>(n)] = std::move(file);
+}
+
+bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
+  return std::any_of(table_.begin(), table_.end(), [&](const std::unique_ptr<OpenFile>& file) {
+    return file != nullptr && file->identity.SameFile(identity);
+  });
 }
 
 void TextFiles::OpenForAppending(const Text& name, int n) {
   const Text full_name = FullName(name);
   CheckNumberFree(n);
-  // A log that is a link to the history file must not be appended to while
-  // it is read: compare the host file as well as the full name.
   for (const std::unique_ptr<OpenFile>& file : table_) {
     if (file != nullptr && file->full_name == full_name) RaiseError(kFileAlreadyOpen);
   }
-  const ResolvedName resolved = ResolveName(file_system_, name);
+
+  // A log that is a link to the history file must not be appended to while
+  // it is read: the host file counts as well as the full name, and that is
+  // told before the file is opened. One look at the preferred entry serves
+  // both: it says whether the directory must decide the entry, and what
+  // host file the entry is.
+  const std::string preferred = PreferredEntry(name);
   FileIdentity existing;
-  if (file_system_.IdentifyName(resolved.host_entry, &existing) == 0) {
-    for (const std::unique_ptr<OpenFile>& file : table_) {
-      if (file != nullptr && file->identity.SameFile(existing)) RaiseError(kFileAlreadyOpen);
+  const int found = file_system_.IdentifyName(preferred, &existing);
+  const ResolvedName resolved = ResolveName(
+      file_system_, name, found == ENOENT ? PreferredEntryIs::kMissing : PreferredEntryIs::kThere);
+  if (resolved.host_entry != preferred) {
+    if (file_system_.IdentifyName(resolved.host_entry, &existing) == 0 && IsOpenAs(existing)) {
+      RaiseError(kFileAlreadyOpen);
     }
+  } else if (found == 0 && IsOpenAs(existing)) {
+    RaiseError(kFileAlreadyOpen);
   }
 
   std::string opened;
@@ -105,8 +131,12 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   const std::int64_t append_point = FindAppendPoint(handle, identity.size);
 
   table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
-      OpenFile{Mode::kAppending, resolved.full_name, handle, identity, std::nullopt,
-               append_point, {}});
+      OpenFile{.mode = Mode::kAppending,
+               .full_name = full_name,
+               .handle = handle,
+               .identity = identity,
+               .block_offset = append_point});
+  AppendOpened(*table_[static_cast<std::size_t>(n)]);
   BeginAppending();
   if (std::find(appended_.begin(), appended_.end(), opened) == appended_.end()) {
     appended_.push_back(opened);
@@ -152,18 +182,23 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
     if (result != 0 && result != EEXIST) RaiseHostError(HostOperation::kCreate, result);
     result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   }
-  if (result == EACCES || result == EPERM) {
+  if (result != 0) RaiseRefusedAppending(opened, result);
+  return handle;
+}
+
+void TextFiles::RaiseRefusedAppending(const std::string& entry, int host_error) {
+  if (host_error == EACCES || host_error == EPERM) {
     // A file that could be written but not read still cannot be appended
     // to, since its end has to be read; the second try only tells a lock
     // conflict from plain denial.
-    result = file_system_.Open(opened, OpenMode::kWriteOnly, &handle);
-    if (result == 0) {
+    FileHandle handle = -1;
+    host_error = file_system_.Open(entry, OpenMode::kWriteOnly, &handle);
+    if (host_error == 0) {
       file_system_.Close(handle);
       RaiseError(kPathFileAccessError);
     }
   }
-  if (result != 0) RaiseHostError(HostOperation::kOpenForAppending, result);
-  return handle;
+  RaiseHostError(HostOperation::kOpenForAppending, host_error);
 }
 
 std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {
@@ -195,9 +230,17 @@ void TextFiles::CloseFile(int n) {
     WriteBlock(n, *file, OnWriteFailure::kClose);
   }
   const std::unique_ptr<OpenFile> closing = std::move(table_[static_cast<std::size_t>(n)]);
+  if (closing->mode == Mode::kAppending) {
+    AppendEnding(*closing);
+  } else {
+    PassEnding(*closing);
+  }
   const int result = file_system_.Close(closing->handle);
   if (closing->mode == Mode::kAppending) EndAppending();
-  if (result != 0) RaiseHostError(HostOperation::kClose, result);
+  if (result != 0) {
+    resume_point_.reset();  // what the host kept is not known
+    RaiseHostError(HostOperation::kClose, result);
+  }
 }
 
 void TextFiles::CloseAllFiles() {
@@ -206,7 +249,12 @@ void TextFiles::CloseAllFiles() {
 
 void TextFiles::Release(int n) {
   const std::unique_ptr<OpenFile> released = std::move(table_[static_cast<std::size_t>(n)]);
-  file_system_.Close(released->handle);
+  if (released->mode == Mode::kAppending) {
+    AppendEnding(*released);
+  } else if (released->pass == ReadingPass::kLastItem) {
+    resume_point_.reset();
+  }
+  if (file_system_.Close(released->handle) != 0) resume_point_.reset();
   if (released->mode == Mode::kAppending) EndAppending();
 }
 

@@ -6,6 +6,14 @@
 // Process), so no record or header line is cut short by one; SyncAppendedFiles
 // puts everything appended on the medium once, at the end.
 //
+// A last-item pass (ReadingPass::kLastItem) is for a reader that keeps only a
+// file's last item. Its ReadItem walks past every item that another follows
+// and gives the last one, raising whatever reading those items one by one
+// would raise. It starts where the last item of the previous such pass over
+// the same file began, when that pass ended cleanly after an item and the
+// file's identity shows no change since but this table's own appends; when
+// unsure, at the first byte. Either way its items end as a whole pass's do.
+//
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
 //   files.OpenForAppending("Dalvecor.Log", 3); // created as DALVECOR.LOG
@@ -29,6 +37,11 @@
 
 namespace dalvecor {
 
+enum class ReadingPass {
+  kWhole,     // every line or item, from the first byte
+  kLastItem,  // only the last item is wanted (see above)
+};
+
 class TextFiles {
  public:
   static constexpr int kLowestFileNumber = 1;
@@ -47,7 +60,7 @@ class TextFiles {
   // Opening: 52 for a number outside 1 to 255, 55 for a number in use; the
   // host's refusals as in host_error_mapping.cc. A directory named like the
   // file is refused with 75.
-  void OpenForReading(const Text& name, int n);
+  void OpenForReading(const Text& name, int n, ReadingPass pass = ReadingPass::kWhole);
   // Also 55 when the file is open under any number, by full name or as the
   // same host file (a hard or symbolic link). A missing file is created.
   void OpenForAppending(const Text& name, int n);
@@ -58,7 +71,8 @@ class TextFiles {
   // abc CR LF -> "abc"; 62 at the end; 5 for a line of 32767 bytes or more.
   Text ReadLine(int n);
   // SP SP abc SP COMMA -> "abc"; DQ a COMMA b DQ -> "a,b"; 62 at the end or
-  // when only spaces remain; 5 for a raw item of 32767 bytes or more.
+  // when only spaces remain; 5 for a raw item of 32767 bytes or more. On a
+  // last-item pass, a b CR LF c CR LF -> "c", and x CR LF SP -> 62.
   Text ReadItem(int n);
   // text CR LF at the position. 52 for a number not open, 54 for a file open
   // for reading. A failed write leaves the file open, unless the disk is full.
@@ -81,13 +95,27 @@ class TextFiles {
  private:
   enum class Mode { kReading, kAppending };
   struct OpenFile {
-    Mode mode;
-    Text full_name;
-    platform::FileHandle handle;
-    platform::FileIdentity identity;   // as opened
-    std::optional<TextReader> reader;  // reading: the position and the block
-    std::int64_t block_offset = 0;     // appending: where `block` goes
-    std::string block;                 // appending: bytes not yet written
+    Mode mode = Mode::kReading;
+    Text full_name = {};
+    platform::FileHandle handle = -1;
+    platform::FileIdentity identity = {};        // as opened
+    std::optional<TextReader> reader = {};       // reading: the position and the block
+    std::int64_t block_offset = 0;               // appending: where `block` goes
+    std::string block = {};                      // appending: bytes not yet written
+    ReadingPass pass = ReadingPass::kWhole;
+    // A last-item pass: where the item that its last ReadItem gave began,
+    // while nothing has failed since.
+    std::optional<std::int64_t> last_item_start = {};
+    // Appending to the file of the resume point: the end of what was written.
+    bool keeps_resume_point = false;
+    std::int64_t written_end = 0;
+  };
+  // Where the next last-item pass over a file may start, and the identity
+  // that the file must still have for it: as a pass found it, or as this
+  // table's last append left it.
+  struct ResumePoint {
+    platform::FileIdentity identity;
+    std::int64_t offset;
   };
   enum class OnWriteFailure { kCloseIfDiskFull, kClose };
 
@@ -95,9 +123,12 @@ class TextFiles {
   void CheckNumberFree(int n) const;
   OpenFile& FileForReading(int n) const;
   OpenFile& FileForWriting(int n) const;
+  bool IsOpenAs(const platform::FileIdentity& identity) const;
   platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
                                                 const std::string& creation,
                                                 std::string* opened);
+  // The error for an opening for appending that the host refused.
+  [[noreturn]] void RaiseRefusedAppending(const std::string& entry, int host_error);
   void BeginAppending();
   void EndAppending();
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
@@ -107,10 +138,20 @@ class TextFiles {
   // failing close: the error about to be raised is the one that counts.
   void Release(int n);
 
+  // The resume point's bookkeeping (text_file_resume.cc). None of it raises
+  // an error: where it cannot tell, it forgets the point.
+  std::int64_t PassStart(const platform::FileIdentity& identity);
+  void PassEnding(const OpenFile& file);
+  void AppendOpened(OpenFile& file);
+  // Before the host file is let go, or at a failed close afterwards.
+  void AppendEnding(const OpenFile& file);
+
   platform::FileSystem& file_system_;
   platform::Process* process_;
   int files_appending_ = 0;
   std::vector<std::string> appended_;  // host names, each once
+  Text raw_item_;                      // ReadItem's bytes before the value is taken
+  std::optional<ResumePoint> resume_point_;
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
 };
 

@@ -1,10 +1,17 @@
 // The end test, line reading and item reading: which bytes end a line or an
 // item, which are dropped, and which are kept.
+#include <array>
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
 #include "runtime/error_number.h"
 #include "runtime/run_time_error.h"
 #include "runtime/text_file.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dalvecor {
 namespace {
@@ -24,6 +31,67 @@ void Append(Text& text, int byte) {
   if (text.size() >= kMaxTextLength) RaiseError(kIllegalFunctionCall);
 }
 
+// The bytes, at most four, that a scanner must look at one by one; the rest
+// it keeps as they come, a run at a time.
+struct StopBytes {
+  std::array<char, 4> list{};  // the first repeated into the unused places
+  bool stops[256] = {};
+  constexpr StopBytes(std::initializer_list<int> bytes) {
+    int at = 0;
+    for (int byte : bytes) {
+      stops[byte] = true;
+      list[static_cast<std::size_t>(at++)] = static_cast<char>(byte);
+    }
+    for (; at < 4; ++at) list[static_cast<std::size_t>(at)] = list[0];
+  }
+};
+constexpr StopBytes kLineStops{kCr, kLf, kNul};
+constexpr StopBytes kUnquotedStops{kCr, kLf, kNul, kComma};
+constexpr StopBytes kQuotedStops{kNul, kQuote};
+
+// How many bytes come before the first stop byte (all of them when none is
+// there), sixteen at a time where the machine can compare so many at once.
+std::size_t RunLength(std::string_view bytes, const StopBytes& stop) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(stop.list[0]);
+  const __m128i b = _mm_set1_epi8(stop.list[1]);
+  const __m128i c = _mm_set1_epi8(stop.list[2]);
+  const __m128i d = _mm_set1_epi8(stop.list[3]);
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < bytes.size() && !stop.stops[static_cast<unsigned char>(bytes[i])]) ++i;
+  return i;
+}
+
+// Keeps the run of bytes in hand up to the next stop byte, and gives that
+// stop byte (consumed), or kEnd at the end of the text.
+int KeepUpToStop(TextReader& in, Text& text, const StopBytes& stop) {
+  for (;;) {
+    const std::string_view bytes = in.InHand();
+    if (bytes.empty()) return kEnd;
+    const std::size_t run = RunLength(bytes, stop);
+    if (text.size() + run >= kMaxTextLength) {
+      const std::size_t fits = kMaxTextLength - text.size();
+      text.append(bytes.substr(0, fits));
+      in.Skip(fits);
+      RaiseError(kIllegalFunctionCall);
+    }
+    text.append(bytes.substr(0, run));
+    in.Skip(run);
+    if (run < bytes.size()) {
+      in.Skip();
+      return static_cast<unsigned char>(bytes[run]);
+    }
+  }
+}
+
 // After a CR that ends a line or an item, an LF belongs to that line end.
 void SkipLfAfterCr(TextReader& in) {
   if (in.Peek() == kLf) in.Skip();
@@ -32,22 +100,20 @@ void SkipLfAfterCr(TextReader& in) {
 // An unquoted item ends at a comma, a CR or the end. LFs are dropped, and a CR
 // straight after them with them: such a line end does not end the item.
 void ScanUnquoted(TextReader& in, Text& raw) {
-  for (int byte = in.Peek(); byte != kEnd; byte = in.Peek()) {
-    in.Skip();
-    switch (byte) {
+  for (;;) {
+    switch (KeepUpToStop(in, raw, kUnquotedStops)) {
+      case kEnd:
+      case kComma:
+        return;
       case kCr:
         SkipLfAfterCr(in);
-        return;
-      case kComma:
         return;
       case kLf:
         while (in.Peek() == kLf) in.Skip();
         if (in.Peek() == kCr) in.Skip();
         break;
-      case kNul:
+      default:  // NUL: dropped
         break;
-      default:
-        Append(raw, byte);
     }
   }
 }
@@ -56,13 +122,10 @@ void ScanUnquoted(TextReader& in, Text& raw) {
 // ends included. After the quote, spaces go, and then one comma or line end;
 // any other byte begins the next item.
 void ScanQuoted(TextReader& in, Text& raw) {
-  for (int byte = in.Peek(); byte != kEnd; byte = in.Peek()) {
-    in.Skip();
-    if (byte == kNul) continue;
-    if (byte != kQuote) {
-      Append(raw, byte);
-      continue;
-    }
+  for (;;) {
+    const int stop = KeepUpToStop(in, raw, kQuotedStops);
+    if (stop == kEnd) return;
+    if (stop == kNul) continue;
     while (in.Peek() == kSpace) in.Skip();
     const int after = in.Peek();
     if (after == kComma) {
@@ -95,12 +158,15 @@ std::int16_t TextFiles::AtEnd(int n) {
 }
 
 Text TextFiles::ReadLine(int n) {
-  TextReader& in = *FileForReading(n).reader;
+  OpenFile& file = FileForReading(n);
+  file.last_item_start.reset();  // a pass that reads lines is never resumed
+  TextReader& in = *file.reader;
   if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
   Text line;
-  for (int byte = in.Peek(); byte != kEnd; byte = in.Peek()) {
-    in.Skip();
-    switch (byte) {
+  for (;;) {
+    switch (KeepUpToStop(in, line, kLineStops)) {
+      case kEnd:
+        return line;
       case kCr:
         SkipLfAfterCr(in);
         return line;
@@ -117,28 +183,38 @@ Text TextFiles::ReadLine(int n) {
           Append(line, kCr);
         }
         break;
-      case kNul:
+      default:  // NUL: dropped
         break;
-      default:
-        Append(line, byte);
     }
   }
-  return line;
 }
 
 Text TextFiles::ReadItem(int n) {
-  TextReader& in = *FileForReading(n).reader;
-  while (in.Peek() == kSpace) in.Skip();
-  if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
-  Text raw;
-  if (in.Peek() == kQuote) {
-    in.Skip();
-    Append(raw, kQuote);
-    ScanQuoted(in, raw);
-  } else {
-    ScanUnquoted(in, raw);
+  OpenFile& file = FileForReading(n);
+  TextReader& in = *file.reader;
+  file.last_item_start.reset();
+  // The raw bytes gather where the last item's did: its room is kept.
+  Text& raw = raw_item_;
+  for (;;) {
+    const std::int64_t start = in.position();
+    while (in.Peek() == kSpace) in.Skip();
+    if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
+    raw.clear();
+    if (in.Peek() == kQuote) {
+      in.Skip();
+      Append(raw, kQuote);
+      ScanQuoted(in, raw);
+    } else {
+      ScanUnquoted(in, raw);
+    }
+    if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
+    // A last-item pass goes on past an item that the end test finds another
+    // after, as the reader's own loop would, without taking its value.
+    if (in.Peek() == kEnd) {
+      file.last_item_start = start;
+      return ItemValue(raw);
+    }
   }
-  return ItemValue(raw);
 }
 
 }  // namespace dalvecor

@@ -30,6 +30,8 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   std::size_t stored = 0;
   const int result = file_system_.WriteAt(file.handle, file.block_offset, file.block.data(),
                                           file.block.size(), &stored);
+  file.written_end =
+      std::max(file.written_end, file.block_offset + static_cast<std::int64_t>(stored));
   if (result == 0 && stored == file.block.size()) {
     file.block_offset += static_cast<std::int64_t>(stored);
     file.block.clear();

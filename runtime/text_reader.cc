@@ -1,24 +1,35 @@
 #include "runtime/text_reader.h"
 
+#include <cstring>
+
 #include "runtime/host_error_mapping.h"
 
 namespace dalvecor {
 
-int TextReader::ReadBlock() {
-  if (block_.empty()) block_.resize(kBlockSize);
+int TextReader::Refill() {
+  // A Ctrl-Z is never consumed, so it ends every later read as well.
+  if (ended_ || ctrl_z_in_hand_) {
+    ended_ = true;
+    return kEndOfText;
+  }
+  // Left uninitialised: a block is only ever looked at as far as a read filled it.
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   const std::int64_t offset = position();
   std::size_t got = 0;
-  const int result = file_system_->ReadAt(handle_, offset, block_.data(), block_.size(), &got);
+  const int result = file_system_->ReadAt(handle_, offset, block_.get(), kBlockSize, &got);
   // Nothing moves before the read succeeded: the file stays where it was.
   if (result != 0) RaiseHostError(HostOperation::kRead, result);
   block_offset_ = offset;
   next_ = 0;
-  size_ = got;
-  if (got == 0) {
-    at_end_ = true;
+  const void* ctrl_z = std::memchr(block_.get(), kCtrlZ, got);
+  ctrl_z_in_hand_ = ctrl_z != nullptr;
+  size_ = ctrl_z_in_hand_ ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - block_.get())
+                          : got;
+  if (size_ == 0) {
+    ended_ = true;
     return kEndOfText;
   }
-  return Peek();
+  return static_cast<unsigned char>(block_[0]);
 }
 
 }  // namespace dalvecor

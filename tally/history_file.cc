@@ -29,7 +29,13 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
 
   c.Label(kTallyStep);
   c.Statement(0x0200, [&c] { c.SetRecoveryPoint(kRestartPath); });
-  c.Statement(0x0210, [&m] { m.files.OpenForReading(Text(kHistoryFileName), 2); });
+  // Resuming, only the last item is wanted; the file is opened all the same,
+  // so that every refusal comes where it always did.
+  c.Statement(0x0210, [&m] {
+    m.files.OpenForReading(Text(kHistoryFileName), 2,
+                           m.history_reading == HistoryReading::kResume ? ReadingPass::kLastItem
+                                                                        : ReadingPass::kWhole);
+  });
   c.Label(kReadNextItem);
   // The loop over the items is a branch each way: it goes round once per item
   // of the whole file whenever the file is read from its first byte.
