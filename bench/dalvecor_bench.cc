@@ -1,0 +1,347 @@
+// dalvecor_bench: the whole-program benchmark. It writes the workloads into a
+// scratch directory, runs every variant of every scenario there as a child
+// process, and prints one table of wall-clock times, ratios and peak resident
+// sizes, all from this one run, then the targets and whether they hold.
+//
+//   dalvecor_bench [--quick]    (--quick: a tenth of the sizes, for a try-out)
+//
+// Variants: the program; the program with its history reader forced to the
+// full re-read; awk summing the same minutes and seconds; the floor, cat of
+// the history and the log plus one open, 200-byte append and close per
+// elapsed line; and the required calls, the floor's cat plus, per line, just
+// the host calls that the program must make (two openings, the reads of the
+// last item and of the append point, the signal hold, the write and the
+// looks at the file). Short runs are timed three times and the best is shown.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/child_run.h"
+#include "bench/workload.h"
+
+namespace dalvecor::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using Inputs = std::vector<std::pair<fs::path, std::string>>;  // file, name in the run
+
+constexpr int kRepeats = 3;
+constexpr const char* kAwk = "/usr/bin/awk";
+constexpr const char* kCat = "/bin/cat";
+constexpr const char* kRequiredCallsNote =
+    "cat as the floor's, then only the host calls each line asks for";
+constexpr const char* kAwkProgram =
+    "{ sub(/\\r$/, \"\") } /Elapsed:/ { f = substr($0, length($0) - 7);"
+    " m += substr(f, 4, 2); s += substr(f, 7, 2) }"
+    " END { m += int(s / 60); s %= 60; print m, s }";
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Figure(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string WithThousands(long long value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// The lines of a history file, the date and time of each total line left
+// out: runs at different moments read different clocks.
+std::vector<std::string> WithoutClock(const std::string& history) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < history.size();) {
+    std::size_t end = history.find("\r\n", start);
+    if (end == std::string::npos) end = history.size();
+    std::string line = history.substr(start, end - start);
+    if (line.size() > 19 && line.compare(19, 17, "     TOTAL TIME =") == 0) line.erase(0, 19);
+    lines.push_back(std::move(line));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Whether `part`, clock readings aside, is the start of `whole`.
+bool SameHistoryStart(const std::string& part, const std::string& whole) {
+  const std::vector<std::string> a = WithoutClock(part);
+  const std::vector<std::string> b = WithoutClock(whole);
+  return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// "... TOTAL TIME = 123 Minutes and 4 Seconds" at the end -> "123 4".
+std::string LastTotal(const std::string& history) {
+  const std::size_t at = history.rfind("TOTAL TIME =");
+  long minutes = 0;
+  long seconds = 0;
+  if (at == std::string::npos ||
+      std::sscanf(history.c_str() + at, "TOTAL TIME = %ld Minutes and %ld Seconds", &minutes,
+                  &seconds) != 2) {
+    return "(none)";
+  }
+  return std::to_string(minutes) + " " + std::to_string(seconds);
+}
+
+// A copied input is put on the disk before a run, as a user's files would be
+// long since: the program syncs what it appended at its end, and must not
+// be charged for writing out the copy.
+void Flush(const fs::path& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0) throw std::runtime_error("cannot sync " + path.string());
+  close(fd);
+}
+
+class Bench {
+ public:
+  explicit Bench(fs::path scratch) : scratch_(std::move(scratch)) {}
+
+  // The best of `repeats` runs, each over fresh copies of the inputs in the
+  // directory runs/<name>, which keeps what the last run left.
+  ChildResult Time(const std::string& name, const std::vector<std::string>& command,
+                   const Inputs& inputs, int repeats = kRepeats) {
+    ChildResult best;
+    for (int i = 0; i < repeats; ++i) {
+      const fs::path dir = scratch_ / "runs" / name;
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      for (const auto& [from, as] : inputs) {
+        fs::copy_file(from, dir / as);
+        Flush(dir / as);
+      }
+      const ChildResult run = RunChild(command, dir, (scratch_ / (name + ".out")).string());
+      if (run.exit_status != 0) {
+        throw std::runtime_error(name + ": exit status " + std::to_string(run.exit_status));
+      }
+      if (i == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
+      best.peak_rss_kib = std::max(best.peak_rss_kib, run.peak_rss_kib);
+      best.exit_status = run.exit_status;
+    }
+    return best;
+  }
+
+  // The floor of a run that reads `read` (names in the run directory) and
+  // appends one record per elapsed line: cat of those files, then `appender`
+  // over as many lines, each timed.
+  double Floor(const std::string& name, const Inputs& inputs, const std::vector<std::string>& read,
+               const char* appender, long long lines) {
+    std::vector<std::string> command{kCat};
+    command.insert(command.end(), read.begin(), read.end());
+    const double cat = Time(name + "-cat", command, inputs).seconds;
+    const double appends =
+        Time(name + "-appends", {appender, "FLOOR.LOG", std::to_string(lines)}, {}).seconds;
+    return cat + appends;
+  }
+
+  std::string Output(const std::string& name) const { return Slurp(scratch_ / (name + ".out")); }
+  std::string History(const std::string& name) const {
+    return Slurp(scratch_ / "runs" / name / "DALVECOR.LOG");
+  }
+  const fs::path& scratch() const { return scratch_; }
+
+ private:
+  fs::path scratch_;
+};
+
+struct Row {
+  std::string scenario, variant;
+  double seconds = 0;
+  long peak_rss_kib = 0;
+  std::string note;
+};
+
+struct Target {
+  std::string what, bound;
+  double value;
+  bool met;
+};
+
+void PrintTable(const std::vector<std::vector<Row>>& scenarios) {
+  std::printf("\n%-32s %-16s %10s %11s %9s  %s\n", "scenario", "variant", "seconds",
+              "/ program", "peak MiB", "note");
+  for (const std::vector<Row>& rows : scenarios) {
+    const double program = rows.front().seconds;
+    for (const Row& row : rows) {
+      const std::string rss = row.peak_rss_kib > 0 ? Figure(row.peak_rss_kib / 1024.0, 1) : "";
+      std::printf("%-32s %-16s %10s %11s %9s  %s\n", row.scenario.c_str(), row.variant.c_str(),
+                  Figure(row.seconds, 4).c_str(), (Figure(row.seconds / program, 2) + "x").c_str(),
+                  rss.c_str(), row.note.c_str());
+    }
+  }
+}
+
+int Main(bool quick) {
+  const long long s1_small = quick ? 1'000 : 10'000;
+  const long long s1_large = quick ? 10'000 : 100'000;
+  const long long s2_lines = quick ? 183 : 1'825;
+  const long long s2_bytes = quick ? 6'000'000 : 60'000'000;
+  const long long s2_full_lines = 20;
+
+  char pattern[] = "/tmp/dalvecor-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+  Bench bench{fs::path(pattern)};
+  const fs::path in = bench.scratch() / "inputs";
+  fs::create_directories(in);
+  std::printf("dalvecor benchmark in %s: writing the workloads\n", pattern);
+  std::fflush(stdout);
+  WriteCommunicationsLog(in / "log-s1-small", s1_small);
+  WriteCommunicationsLog(in / "log-s1-large", s1_large);
+  WriteCommunicationsLog(in / "log-s2", s2_lines);
+  // The same seed makes the same first calls: this is the start of log-s2.
+  WriteCommunicationsLog(in / "log-s2-head", s2_full_lines);
+  const long long records = WriteHistory(in / "history-s2", s2_bytes);
+  const long long history_bytes = static_cast<long long>(fs::file_size(in / "history-s2"));
+
+  std::vector<std::vector<Row>> table;
+  std::vector<std::string> checks;
+  std::vector<Target> targets;
+  std::vector<Target> figures;  // for the reading, with no bound
+  auto log_only = [&](const char* log) { return Inputs{{in / log, "KENWALLO.LOG"}}; };
+  auto with_history = [&](const char* log) {
+    return Inputs{{in / log, "KENWALLO.LOG"}, {in / "history-s2", "DALVECOR.LOG"}};
+  };
+  auto progress = [](const std::string& what) {
+    std::printf("running %s\n", what.c_str());
+    std::fflush(stdout);
+  };
+
+  // S1: a fresh history, the full re-read at the smaller size only.
+  double s1_seconds[2] = {0, 0};
+  long s1_small_rss = 0;
+  for (int size = 0; size < 2; ++size) {
+    const long long lines = size == 0 ? s1_small : s1_large;
+    const char* log = size == 0 ? "log-s1-small" : "log-s1-large";
+    const std::string scenario = "S1 fresh, " + WithThousands(lines) + " lines";
+    const std::string tag = "s1-" + std::to_string(lines);
+    progress(scenario);
+    std::vector<Row> rows;
+    const ChildResult mine = bench.Time(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
+    s1_seconds[size] = mine.seconds;
+    if (size == 0) s1_small_rss = mine.peak_rss_kib;
+    const std::string history = bench.History(tag + "-program");
+    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    if (size == 0) {
+      const ChildResult full = bench.Time(tag + "-full", {DALVECOR_FULL_REREAD}, log_only(log), 1);
+      rows.push_back({"", "full re-read", full.seconds, full.peak_rss_kib, "one run"});
+      const std::string full_history = bench.History(tag + "-full");
+      checks.push_back(scenario + ": history as the full re-read's, clock aside: " +
+                       (WithoutClock(full_history) == WithoutClock(history) ? "same" : "DIFFERENT"));
+    }
+    const ChildResult awk = bench.Time(tag + "-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only(log));
+    rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, ""});
+    std::string awk_total = bench.Output(tag + "-awk");
+    while (!awk_total.empty() && awk_total.back() == '\n') awk_total.pop_back();
+    checks.push_back(scenario + ": last total " + LastTotal(history) + ", awk's " + awk_total +
+                     (LastTotal(history) == awk_total ? " (agree)" : " (DISAGREE)"));
+    const double floor = bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"},
+                                     DALVECOR_FLOOR_APPEND, lines);
+    rows.push_back({"", "floor", floor, 0, "cat of the log, then open, append, close a line"});
+    const double calls = bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"},
+                                     DALVECOR_HOST_CALLS, lines);
+    rows.push_back({"", "required calls", calls, 0, kRequiredCallsNote});
+    if (size == 1) {
+      targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 3",
+                         mine.seconds / floor, mine.seconds / floor <= 3});
+      figures.push_back({"S1 " + WithThousands(lines) + " lines: required calls / floor", "",
+                         calls / floor, true});
+      figures.push_back({"S1 " + WithThousands(lines) + " lines: program / required calls", "",
+                         mine.seconds / calls, true});
+    }
+    table.push_back(std::move(rows));
+  }
+  targets.push_back({"S1: " + WithThousands(s1_large) + " lines / " + WithThousands(s1_small) +
+                         " lines, program",
+                     "<= 12", s1_seconds[1] / s1_seconds[0], s1_seconds[1] / s1_seconds[0] <= 12});
+
+  // S2: a long history and a year of elapsed lines.
+  {
+    const std::string scenario = "S2 " + Figure(history_bytes / 1e6, 0) + " MB, " +
+                                 WithThousands(s2_lines) + " lines";
+    progress(scenario);
+    std::vector<Row> rows;
+    const ChildResult mine = bench.Time("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
+    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    const ChildResult head =
+        bench.Time("s2-full", {DALVECOR_FULL_REREAD}, with_history("log-s2-head"), 1);
+    const double full = head.seconds * static_cast<double>(s2_lines) / s2_full_lines;
+    rows.push_back({"", "full re-read", full, head.peak_rss_kib,
+                    "extrapolated: " + Figure(head.seconds, 2) + " s for the first " +
+                        std::to_string(s2_full_lines) + " lines, x " +
+                        Figure(static_cast<double>(s2_lines) / s2_full_lines, 2)});
+    checks.push_back(scenario + ": first " + std::to_string(s2_full_lines) +
+                     " records as the full re-read's, clock aside: " +
+                     (SameHistoryStart(bench.History("s2-full"), bench.History("s2-program"))
+                          ? "same"
+                          : "DIFFERENT"));
+    const ChildResult awk = bench.Time("s2-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only("log-s2"));
+    rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, "the log alone"});
+    const double floor = bench.Floor("s2-floor", with_history("log-s2"),
+                                     {"DALVECOR.LOG", "KENWALLO.LOG"}, DALVECOR_FLOOR_APPEND, s2_lines);
+    rows.push_back({"", "floor", floor, 0, "cat of the history and the log, then the appends"});
+    const double calls = bench.Floor("s2-calls", with_history("log-s2"),
+                                     {"DALVECOR.LOG", "KENWALLO.LOG"}, DALVECOR_HOST_CALLS, s2_lines);
+    rows.push_back({"", "required calls", calls, 0, kRequiredCallsNote});
+    figures.push_back({"S2: program / required calls", "", mine.seconds / calls, true});
+    targets.push_back({"S2: full re-read / program", ">= 100", full / mine.seconds,
+                       full / mine.seconds >= 100});
+    targets.push_back({"S2: program / floor", "<= 3", mine.seconds / floor,
+                       mine.seconds / floor <= 3});
+    const double grown_mib = (mine.peak_rss_kib - s1_small_rss) / 1024.0;
+    targets.push_back({"S2 peak RSS - S1 " + WithThousands(s1_small) + " peak RSS, MiB (history " +
+                           Figure(history_bytes / 1048576.0, 0) + " MiB)",
+                       "< 4", grown_mib, grown_mib < 4});
+    table.push_back(std::move(rows));
+    std::printf("S2 history: %s records, %s bytes\n", WithThousands(records).c_str(),
+                WithThousands(history_bytes).c_str());
+  }
+
+  PrintTable(table);
+  std::printf("\n%-62s %8s %10s\n", "target", "bound", "value");
+  bool all_met = true;
+  for (const Target& target : targets) {
+    std::printf("%-62s %8s %10s  %s\n", target.what.c_str(), target.bound.c_str(),
+                Figure(target.value, 2).c_str(), target.met ? "met" : "MISSED");
+    all_met = all_met && target.met;
+  }
+  for (const Target& figure : figures) {
+    std::printf("%-62s %8s %10s\n", figure.what.c_str(), "", Figure(figure.value, 2).c_str());
+  }
+  std::printf("\n");
+  for (const std::string& check : checks) std::printf("check: %s\n", check.c_str());
+  fs::remove_all(bench.scratch());
+  return all_met ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace dalvecor::bench
+
+int main(int argc, char* argv[]) {
+  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  try {
+    return dalvecor::bench::Main(quick);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "dalvecor_bench: %s\n", error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,33 @@
+// dalvecor_bench_generate: writes the benchmark workloads by themselves, for
+// profiling a run by hand.
+//   dalvecor_bench_generate log N FILE        a log with N elapsed lines
+//   dalvecor_bench_generate history BYTES FILE  a history of about BYTES
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "bench/workload.h"
+
+int main(int argc, char* argv[]) {
+  if (argc != 4) {
+    std::fputs("usage: dalvecor_bench_generate log N FILE | history BYTES FILE\n", stderr);
+    return 2;
+  }
+  const std::string kind = argv[1];
+  const long long amount = std::strtoll(argv[2], nullptr, 10);
+  try {
+    if (kind == "log") {
+      dalvecor::bench::WriteCommunicationsLog(argv[3], amount);
+    } else if (kind == "history") {
+      dalvecor::bench::WriteHistory(argv[3], amount);
+    } else {
+      std::fputs("dalvecor_bench_generate: log or history\n", stderr);
+      return 2;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "dalvecor_bench_generate: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
