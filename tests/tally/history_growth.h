@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dalvecor::testing {
@@ -106,39 +107,53 @@ inline void WriteAt(std::string& model, std::size_t at, std::string_view text) {
   std::copy(text.begin(), text.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-}  // namespace growth
-
-inline std::string CheckHistoryGrowth(const std::string& old, const std::string& now,
-                                      const std::vector<std::string>& elapsed_lines) {
-  using namespace growth;
-  std::string model = old;
+// Where a replay stands: the file as far as it is explained, the records
+// matched, the header lines since the last one.
+struct Replay {
+  std::string model;
   std::size_t records = 0;
-  int headers = 0;  // since the last record
+  int headers = 0;
   bool may_repeat = false;  // the last record may come again, behind a header line
   std::string pieces;
+};
+
+inline std::string Continue(Replay r, const std::string& now,
+                            const std::vector<std::string>& elapsed_lines) {
+  std::string& model = r.model;
   while (model != now) {
     const std::size_t at = AppendPoint(model);
     if (at > now.size() || now.compare(0, at, model, 0, at) != 0) {
-      return "the bytes before offset " + std::to_string(at) + " changed (pieces " + pieces + ")";
+      return "the bytes before offset " + std::to_string(at) + " changed (pieces " + r.pieces + ")";
     }
     const std::string_view rest = std::string_view(now).substr(at);
-    const Match record = records < elapsed_lines.size() ? MatchRecord(rest, elapsed_lines[records])
-                                                        : Match{};
+    const Match record = r.records < elapsed_lines.size()
+                             ? MatchRecord(rest, elapsed_lines[r.records])
+                             : Match{};
     const Match header = MatchHeader(rest);
-    const Match repeat = may_repeat && headers == 1 ? MatchRecord(rest, elapsed_lines[records - 1])
-                                                    : Match{};
+    const Match repeat = r.may_repeat && r.headers == 1
+                             ? MatchRecord(rest, elapsed_lines[r.records - 1])
+                             : Match{};
+    if (record.whole && repeat.whole) {
+      // Two lines alike: the record may be either; try the repeat first.
+      Replay as_repeat = r;
+      WriteAt(as_repeat.model, at, rest.substr(0, repeat.length));
+      as_repeat.may_repeat = false;
+      as_repeat.headers = 0;
+      as_repeat.pieces += 'R';
+      if (Continue(std::move(as_repeat), now, elapsed_lines).empty()) return "";
+    }
     if (record.whole || repeat.whole) {
       WriteAt(model, at, rest.substr(0, record.whole ? record.length : repeat.length));
-      if (record.whole) ++records;
-      may_repeat = record.whole;
-      headers = 0;
-      pieces += 'R';
+      if (record.whole) ++r.records;
+      r.may_repeat = record.whole;
+      r.headers = 0;
+      r.pieces += 'R';
       continue;
     }
     if (header.whole) {
-      if (++headers > 1) return "a second header line before one record (pieces " + pieces + "H)";
+      if (++r.headers > 1) return "a second header line before one record (pieces " + r.pieces + "H)";
       WriteAt(model, at, rest.substr(0, header.length));
-      pieces += 'H';
+      r.pieces += 'H';
       continue;
     }
     // A cut part: the longest that leaves the end, or a header line next
@@ -149,10 +164,11 @@ inline std::string CheckHistoryGrowth(const std::string& old, const std::string&
       const std::size_t written = at + length;
       const std::size_t size = std::max(model.size(), written);
       const auto trial_equals_now = [&](std::size_t from, std::size_t to) {
-        return from >= to || (to <= now.size() && now.compare(from, to - from, model, from, to - from) == 0);
+        return from >= to ||
+               (to <= now.size() && now.compare(from, to - from, model, from, to - from) == 0);
       };
       if (size == now.size() && trial_equals_now(written, size)) break;
-      if (headers > 0) continue;
+      if (r.headers > 0) continue;
       std::size_t next = size;
       for (std::size_t i = size > 128 ? size - 128 : 0; i < size; ++i) {
         if ((i < written ? now[i] : model[i]) == '\x1A') {
@@ -166,13 +182,22 @@ inline std::string CheckHistoryGrowth(const std::string& old, const std::string&
       }
     }
     if (length == 0) {
-      return "bytes at offset " + std::to_string(at) + " that no append writes (pieces " + pieces +
-             "): \"" + std::string(rest.substr(0, 80)) + "\"";
+      return "bytes at offset " + std::to_string(at) + " that no append writes (pieces " +
+             r.pieces + "): \"" + std::string(rest.substr(0, 80)) + "\"";
     }
     WriteAt(model, at, rest.substr(0, length));
-    pieces += 'P';
+    r.pieces += 'P';
   }
   return "";
+}
+
+}  // namespace growth
+
+inline std::string CheckHistoryGrowth(const std::string& old, const std::string& now,
+                                      const std::vector<std::string>& elapsed_lines) {
+  growth::Replay start;
+  start.model = old;
+  return growth::Continue(std::move(start), now, elapsed_lines);
 }
 
 }  // namespace dalvecor::testing

@@ -45,6 +45,17 @@ TEST(HistoryGrowthTest, TakesWhatTheAppendsMayLeave) {
   }
 }
 
+// With two elapsed lines alike, a record again behind a header line may be
+// the first one's repeat or the second's own.
+TEST(HistoryGrowthTest, TellsARepeatFromTheNextOfTwoLikeLines) {
+  const std::vector<std::string> alike = {kLines[0], kLines[0]};
+  const std::string first = Record(kLines[0], " 1", " 0");
+  const std::string second = Record(kLines[0], " 2", " 0");
+  EXPECT_EQ(CheckHistoryGrowth(kOld, kOld + first + kHeader + first + second, alike), "");
+  EXPECT_EQ(CheckHistoryGrowth(kOld, kOld + first + kHeader + second, alike), "");
+  EXPECT_NE(CheckHistoryGrowth(kOld, kOld + first + kHeader + first + second + second, alike), "");
+}
+
 TEST(HistoryGrowthTest, RefusesWhatACycleOrATornAppendWouldLeave) {
   const struct {
     const char* name;
