@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -35,22 +35,43 @@ const Scenario kScenarios[] = {
     {"a history ending in a Ctrl-Z and old bytes", kOldHistory + "\x1A" "old bytes\r\n"},
 };
 
-// The not-found message, or none; then the fatal reports, if any (a failure
-// while the end closes the files has its own, also after the message).
-bool HasFatalReports(const std::string& screen) {
-  static const std::regex report(
-      "(\r\n[A-Za-z/ -]+ in line No line number in module DALVECOR at address 1000:[0-9A-F]{4}\r\n)+");
-  const std::string reports = screen.compare(0, kNotFoundMessage.size(), kNotFoundMessage) == 0
-                                  ? screen.substr(kNotFoundMessage.size())
-                                  : screen;
-  if (reports.empty()) return false;
-  EXPECT_TRUE(std::regex_match(reports, report)) << screen;
-  return true;
-}
-
 bool NotFound(const std::string& screen) {
   return screen.compare(0, kNotFoundMessage.size(), kNotFoundMessage) == 0;
 }
+
+// Whether `reports` is one fatal report or more, each of the form
+// CR LF, message, " in line No line number in module DALVECOR at address
+// 1000:", four upper-case hexadecimal digits, CR LF.
+bool AreFatalReports(std::string_view reports) {
+  constexpr std::string_view kMiddle = " in line No line number in module DALVECOR at address 1000:";
+  if (reports.empty()) return false;
+  while (!reports.empty()) {
+    if (reports.substr(0, 2) != "\r\n") return false;
+    reports.remove_prefix(2);
+    const std::size_t middle = reports.find(kMiddle);
+    if (middle == 0 || middle == std::string_view::npos) return false;
+    if (reports.substr(0, middle).find_first_of("\r\n") != std::string_view::npos) return false;
+    reports.remove_prefix(middle + kMiddle.size());
+    if (reports.size() < 6 || reports.substr(0, 4).find_first_not_of("0123456789ABCDEF") !=
+                                  std::string_view::npos ||
+        reports.substr(4, 2) != "\r\n") {
+      return false;
+    }
+    reports.remove_prefix(6);
+  }
+  return true;
+}
+
+// The not-found message, or none; then the fatal reports, if any (a failure
+// while the end closes the files has its own, also after the message).
+bool HasFatalReports(const std::string& screen) {
+  const std::string_view reports =
+      std::string_view(screen).substr(NotFound(screen) ? kNotFoundMessage.size() : 0);
+  if (reports.empty()) return false;
+  EXPECT_TRUE(AreFatalReports(reports)) << screen;
+  return true;
+}
+
 
 // Runs the scenario with the fake set up by `arrange`; checks what must hold
 // after any fault, and tells whether a fault was injected or the disk ran out.
@@ -108,6 +129,17 @@ const Kind kKinds[] = {
     {"out of memory at a read",
      {.op = FakeOp::kRead, .mode = platform::OpenMode::kRead, .out_of_memory = true}},
 };
+
+TEST(FaultSweepTest, TellsFatalReportsFromOtherOutput) {
+  const std::string report = FatalReport("Disk full", "0520");
+  EXPECT_TRUE(AreFatalReports(report));
+  EXPECT_TRUE(AreFatalReports(report + FatalReport("Device I/O error", "0500")));
+  EXPECT_FALSE(AreFatalReports(""));
+  EXPECT_FALSE(AreFatalReports(report.substr(0, report.size() - 1)));
+  EXPECT_FALSE(AreFatalReports(FatalReport("Disk full", "05g0")));
+  EXPECT_FALSE(AreFatalReports(FatalReport("", "0520")));
+  EXPECT_FALSE(AreFatalReports(report + "x"));
+}
 
 TEST(FaultSweepTest, FailingTheNthCall) {
   for (HistoryReading reading : kBothReadings) {
