@@ -9,10 +9,13 @@
 // A last-item pass (ReadingPass::kLastItem) is for a reader that keeps only a
 // file's last item. Its ReadItem walks past every item that another follows
 // and gives the last one, raising whatever reading those items one by one
-// would raise. It starts where the last item of the previous such pass over
-// the same file began, when that pass ended cleanly after an item and the
-// file's identity shows no change since but this table's own appends; when
-// unsure, at the first byte. Either way its items end as a whole pass's do.
+// would raise (so a caller stopped by an error holds no item of the pass).
+// It starts where the last item of the previous such pass over the same
+// file began, when that pass ended cleanly after an item and the file's
+// identity shows no change since but this table's own appends; when unsure,
+// at the first byte. Either way it ends as a whole pass would. A change that
+// someone else makes while this table itself appends, and that keeps the
+// size its write gives, looks like the table's own and is not seen.
 //
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
@@ -106,6 +109,7 @@ class TextFiles {
     // A last-item pass: where the item that its last ReadItem gave began,
     // while nothing has failed since.
     std::optional<std::int64_t> last_item_start = {};
+    bool lines_read = false;
     // Appending to the file of the resume point: the end of what was written.
     bool keeps_resume_point = false;
     std::int64_t written_end = 0;

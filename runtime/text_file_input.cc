@@ -159,7 +159,7 @@ std::int16_t TextFiles::AtEnd(int n) {
 
 Text TextFiles::ReadLine(int n) {
   OpenFile& file = FileForReading(n);
-  file.last_item_start.reset();  // a pass that reads lines is never resumed
+  file.lines_read = true;  // its items need not begin where a pass of items only has them
   TextReader& in = *file.reader;
   if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
   Text line;

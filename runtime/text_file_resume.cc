@@ -43,7 +43,7 @@ std::int64_t TextFiles::PassStart(const platform::FileIdentity& identity) {
 // it, and so is seen at the next look.
 void TextFiles::PassEnding(const OpenFile& file) {
   if (file.pass != ReadingPass::kLastItem) return;
-  if (file.last_item_start && file.reader->at_end()) {
+  if (file.last_item_start && !file.lines_read && file.reader->at_end()) {
     resume_point_ = ResumePoint{file.identity, *file.last_item_start};
   } else {
     resume_point_.reset();

@@ -14,7 +14,7 @@
 
 namespace dalvecor {
 
-int RunDalvecor(Host& host, HistoryReading reading) {
+int RunDalvecor(Host& host, HistoryReading reading, const LastItemWatch& watch) {
   Screen screen(host.console);
   try {
     FloatingPointStartUp(host.process.Environment(), screen);
@@ -25,7 +25,7 @@ int RunDalvecor(Host& host, HistoryReading reading) {
     // Once per run, not per record: a finished run survives a power loss.
     control.AddEndAction([&files] { files.SyncAppendedFiles(); });
 
-    Machine machine{control, files, screen, host.console, host.clock, reading};
+    Machine machine{control, files, screen, host.console, host.clock, reading, watch};
     ProgramState state;
     // One flat listing: the driver and its not-found path, then the tally
     // step with the summation in its middle, then the restart path.

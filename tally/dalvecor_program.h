@@ -5,10 +5,13 @@
 #ifndef DALVECOR_TALLY_DALVECOR_PROGRAM_H_
 #define DALVECOR_TALLY_DALVECOR_PROGRAM_H_
 
+#include <functional>
+
 #include "runtime/platform/clock.h"
 #include "runtime/platform/console.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
+#include "runtime/text.h"
 
 namespace dalvecor {
 
@@ -26,7 +29,13 @@ inline constexpr const char* kModuleName = "DALVECOR";
 // and tests hold the other against. The program itself always resumes.
 enum class HistoryReading { kResume, kFullReread };
 
-int RunDalvecor(Host& host, HistoryReading reading = HistoryReading::kResume);
+// Sees the last item each time a previous-total read has closed the history
+// file, for tests that hold the two readings against each other item by
+// item. Nothing the program does depends on it.
+using LastItemWatch = std::function<void(const Text& last_item)>;
+
+int RunDalvecor(Host& host, HistoryReading reading = HistoryReading::kResume,
+                const LastItemWatch& watch = {});
 
 }  // namespace dalvecor
 

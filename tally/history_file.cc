@@ -43,7 +43,10 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
   c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
   c.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   c.Label(kReadDone);
-  c.Statement(0x0250, [&m] { m.files.CloseFile(2); });
+  c.Statement(0x0250, [&m, &s] {
+    m.files.CloseFile(2);
+    if (m.last_item_watch) m.last_item_watch(s.last_item);
+  });
   c.Branch(0x0260, [&s] {
     return SameText(s.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
   });

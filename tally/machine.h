@@ -18,6 +18,7 @@ struct Machine {
   platform::Console& console;
   platform::Clock& clock;
   HistoryReading history_reading;
+  const LastItemWatch& last_item_watch;
 };
 
 }  // namespace dalvecor

@@ -1,0 +1,349 @@
+// The previous-total read resuming against the full re-read. Random histories
+// and logs, their bytes drawn from what decides item reading and the parse,
+// run both ways over the fakes must leave the same history bytes, screen and
+// exit status, and the same last item after every read. A second test
+// changes the history behind the program's back between two elapsed lines:
+// the resuming read must notice it and read from the first byte again.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tally/dalvecor_program.h"
+#include "tests/e2e/history_fixtures.h"
+#include "tests/fakes/fake_host.h"
+#include "tests/tally/tampering_file_system.h"
+
+namespace dalvecor::testing {
+namespace {
+
+constexpr const char* kLogName = "KENWALLO.LOG";
+constexpr const char* kHistoryName = "DALVECOR.LOG";
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+struct Workload {
+  std::optional<std::string> history;
+  std::string log;
+};
+
+// Shown when two runs differ: every byte outside printable ASCII as \xNN.
+std::string Shown(const std::string& bytes) {
+  std::string shown;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      shown += static_cast<char>(c);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      shown += escape;
+    }
+  }
+  return shown;
+}
+
+std::string Describe(const Workload& w) {
+  return "history " + (w.history ? "\"" + Shown(*w.history) + "\"" : std::string("(none)")) +
+         "\nlog \"" + Shown(w.log) + "\"";
+}
+
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : random_(seed) {}
+
+  Workload Next() {
+    Workload w;
+    w.log = Log();
+    if (!Chance(8)) w.history = History();
+    return w;
+  }
+
+ private:
+  int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+
+  // Mostly the bytes and words that item reading and the parse look at.
+  std::string Token() {
+    static const char* const kTokens[] = {
+        "\r", "\n", "\r\n", "\r\n", "\x1A", "\"", ",", ",", " ", "  ", "\t", "=", "Min",
+        "and", "Sec", "Elapsed:", " Minutes and", " Seconds", "x", "-", "%", "E+07", "."};
+    const int pick = Below(static_cast<int>(std::size(kTokens)) + 12);
+    if (pick == 0) return std::string(1, '\0');
+    if (pick < 12) return std::string(1, static_cast<char>('0' + Below(10)));
+    return kTokens[pick - 12];
+  }
+  std::string Junk(int most) {
+    std::string junk;
+    for (int n = 1 + Below(most); n > 0; --n) junk += Token();
+    return junk;
+  }
+  std::string Digits(int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + Below(10));
+    return digits;
+  }
+  // A field of eight bytes, now and then one that the summation refuses.
+  std::string Field() {
+    if (Chance(10)) return Junk(3) + "00:0" + Junk(1) + ":" + Junk(2);
+    return "00:" + Digits(2) + ":" + Digits(2);
+  }
+  std::string ElapsedLine() {
+    switch (Below(10)) {
+      case 0:  // a double quote after a comma that nothing closes
+        return "Call x, \"open Elapsed: " + Field();
+      case 1:
+        return Junk(4) + "Elapsed: " + Field();
+      default:
+        return "Call ended 03-15-1994 13:22:05  Elapsed: " + Field();
+    }
+  }
+  std::string Number() {
+    if (Chance(10)) return Junk(2);
+    return std::string(Chance(10) ? "-" : " ") + std::to_string(Below(Chance(50) ? 60 : 100000));
+  }
+  std::string TotalLine() {
+    return "07-04-1995 13:05:09     TOTAL TIME =" + Number() + " Minutes and" + Number() +
+           " Seconds\r\n";
+  }
+  std::string Record() {
+    return e2e::kSeparator + "QUAV: " + ElapsedLine() + "\r\n" + TotalLine();
+  }
+
+  std::string History() {
+    std::string history;
+    if (Chance(5)) {  // past a read block, so that reads from the middle meet a block's end
+      while (history.size() < kReadBlock + 1000) history += Record();
+    }
+    for (int pieces = Below(8); pieces > 0; --pieces) {
+      switch (Below(10)) {
+        case 0: history += e2e::kHeader; break;
+        case 1: history += TotalLine(); break;
+        case 2: history += e2e::kSeparator; break;
+        case 3: case 4: history += Junk(12); break;
+        default: history += Record(); break;
+      }
+    }
+    switch (Below(10)) {
+      case 0:  // the last item ends at the end of the file, with no line end
+        while (!history.empty() && (history.back() == '\n' || history.back() == '\r')) {
+          history.pop_back();
+        }
+        break;
+      case 1: history += "\r"; break;  // a CR as the last byte
+      case 2:  // a Ctrl-Z among the last 128 bytes, and old bytes after it
+        history += "\x1A" + Junk(6);
+        break;
+      case 3:  // a Ctrl-Z that reading stops at, then another among the last 128
+        history += "\x1A" + std::string(130 + Below(200), 'o') + "\x1A" + Junk(3);
+        break;
+      case 4: history += std::string(1 + Below(3), ' '); break;  // only spaces after the end
+      default: break;
+    }
+    return history;
+  }
+
+  std::string Log() {
+    std::string log;
+    for (int lines = 1 + Below(8); lines > 0; --lines) {
+      log += Chance(75) ? ElapsedLine() : Junk(8);
+      log += Chance(85) ? "\r\n" : "\r";
+    }
+    return log;
+  }
+
+  std::mt19937 random_;
+};
+
+// What the generator reached: the cases that decide whether resuming is exact.
+struct Reached {
+  int open_ended_item = 0;  // the history's last item runs to its end, no line end
+  int cr_last = 0;
+  int ctrl_z_near_end = 0;
+  int ctrl_z_before_and_near_end = 0;
+  int unclosed_quote = 0;
+  int past_a_block = 0;
+
+  void Note(const Workload& w) {
+    for (std::size_t at = w.log.find(','); at != std::string::npos; at = w.log.find(',', at + 1)) {
+      const std::size_t quote = w.log.find_first_not_of(' ', at + 1);
+      if (quote != std::string::npos && w.log[quote] == '"') {
+        ++unclosed_quote;
+        break;
+      }
+    }
+    if (!w.history || w.history->empty()) return;
+    const std::string& h = *w.history;
+    const std::size_t window = h.size() > 128 ? h.size() - 128 : 0;
+    const std::size_t first_ctrl_z = h.find('\x1A');
+    const bool near_end = h.find('\x1A', window) != std::string::npos;
+    if (first_ctrl_z == std::string::npos && h.back() != '\n' && h.back() != '\r' &&
+        h.back() != ' ') {
+      ++open_ended_item;
+    }
+    if (h.back() == '\r') ++cr_last;
+    if (near_end) ++ctrl_z_near_end;
+    if (near_end && first_ctrl_z < window) ++ctrl_z_before_and_near_end;
+    if (h.size() > kReadBlock) ++past_a_block;
+  }
+};
+
+struct Outcome {
+  int status = -1;
+  std::string screen;
+  std::optional<std::string> history;
+  std::vector<Text> last_items;
+  std::vector<std::int64_t> pass_starts;  // where each read of the history began
+};
+
+// The offset of each pass's first read: the first read of the history after
+// each opening for reading.
+std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
+  std::vector<std::int64_t> starts;
+  bool awaiting = false;
+  for (const FakeCall& call : fs.calls()) {
+    if (call.name != kHistoryName) continue;
+    if (call.op == FakeOp::kOpen) awaiting = call.result == 0 && call.mode == platform::OpenMode::kRead;
+    if (call.op == FakeOp::kClose) awaiting = false;
+    if (call.op == FakeOp::kRead && awaiting) {
+      starts.push_back(call.offset);
+      awaiting = false;
+    }
+  }
+  return starts;
+}
+
+// `bytes` in place of as many of `history`'s, from offset `at` on.
+std::string Overwritten(const std::string& history, std::size_t at, const std::string& bytes) {
+  return history.substr(0, at) + bytes + history.substr(at + bytes.size());
+}
+
+struct Tampering {
+  Moment moment;
+  std::function<void(FakeFileSystem&)> change;
+};
+
+Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tampering = nullptr) {
+  FakeHost host;
+  host.fs.AddFile(kLogName, w.log);
+  if (w.history) host.fs.AddFile(kHistoryName, *w.history);
+  Outcome out;
+  std::optional<TamperingFileSystem> wrapper;
+  if (tampering != nullptr) {
+    wrapper.emplace(host.fs, kHistoryName, tampering->moment, 1, tampering->change);
+  }
+  platform::FileSystem& fs = wrapper ? static_cast<platform::FileSystem&>(*wrapper) : host.fs;
+  Host h{fs, host.console, host.clock, host.process};
+  out.status = RunDalvecor(h, reading, [&out](const Text& item) { out.last_items.push_back(item); });
+  out.screen = host.console.output;
+  if (host.fs.Exists(kHistoryName)) out.history = host.fs.Contents(kHistoryName);
+  out.pass_starts = PassStarts(host.fs);
+  return out;
+}
+
+void ExpectSame(const Outcome& resumed, const Outcome& full) {
+  EXPECT_EQ(resumed.status, full.status);
+  EXPECT_EQ(Shown(resumed.screen), Shown(full.screen));
+  EXPECT_EQ(resumed.history.has_value(), full.history.has_value());
+  if (resumed.history && full.history) {
+    EXPECT_EQ(Shown(*resumed.history), Shown(*full.history));
+  }
+  ASSERT_EQ(resumed.last_items.size(), full.last_items.size());
+  for (std::size_t i = 0; i < full.last_items.size(); ++i) {
+    EXPECT_EQ(Shown(resumed.last_items[i]), Shown(full.last_items[i])) << "after read " << i + 1;
+  }
+}
+
+TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
+  constexpr int kCases = 3000;
+  Reached reached;
+  int resumed_passes = 0;
+  for (int seed = 1; seed <= kCases; ++seed) {
+    Generator generator(static_cast<std::uint32_t>(seed));
+    const Workload w = generator.Next();
+    reached.Note(w);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + Describe(w));
+    const Outcome resumed = RunOver(w, HistoryReading::kResume);
+    const Outcome full = RunOver(w, HistoryReading::kFullReread);
+    ExpectSame(resumed, full);
+    for (std::int64_t start : full.pass_starts) ASSERT_EQ(start, 0);
+    for (std::int64_t start : resumed.pass_starts) resumed_passes += start > 0;
+    if (::testing::Test::HasFailure()) return;  // one case in full is enough to read
+  }
+  // The generator reaches every case that decides exactness, and the fast
+  // path did take over, so the comparison above is not an idle one.
+  EXPECT_GT(reached.open_ended_item, 0);
+  EXPECT_GT(reached.cr_last, 0);
+  EXPECT_GT(reached.ctrl_z_near_end, 0);
+  EXPECT_GT(reached.ctrl_z_before_and_near_end, 0);
+  EXPECT_GT(reached.unclosed_quote, 0);
+  EXPECT_GT(reached.past_a_block, 0);
+  EXPECT_GT(resumed_passes, kCases);
+}
+
+// Changes made behind the program's back around its first tally: between
+// the first read and its append, or after that append, and those that change
+// the size also inside it. Each would mislead a read that resumed from where
+// the last one left off, and none may: the next read starts from the first
+// byte again. (A change inside the program's own append that keeps the size
+// cannot be told from that append: both move the file's times on.)
+TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
+  const std::string old = e2e::kHeader + e2e::Record("Elapsed: 00:40:50", " 40", " 50") +
+                          e2e::Record("Elapsed: 00:01:10", " 42", " 0");
+  const Workload w{old, "a Elapsed: 00:04:17\r\nb Elapsed: 00:10:50\r\nc Elapsed: 00:00:30\r\n"};
+  struct Change {
+    const char* name;
+    bool keeps_size;
+    std::function<std::string(std::string)> change;
+  };
+  const Change changes[] = {
+      // An unclosed quote after a comma, early in the file, makes the last
+      // item run from there to the end.
+      {"a quote put in before the last item", true,
+       [](const std::string& h) { return Overwritten(h, 40, ",\""); }},
+      {"a quote put in at the start", false, [](std::string h) { return "x,\"" + h; }},
+      {"a Ctrl-Z put in early, where reading ends", true,
+       [](const std::string& h) { return Overwritten(h, 40, "\x1A"); }},
+      {"cut back to the old history", false, [&old](const std::string&) { return old; }},
+      {"the minutes rewritten, the size kept", true,
+       [](std::string h) {
+         for (std::size_t at = h.find(" Minutes"); at != std::string::npos;
+              at = h.find(" Minutes", at + 1)) {
+           h = Overwritten(h, at - 1, "9");
+         }
+         return h;
+       }},
+      {"appended to by someone else", false,
+       [](const std::string& h) { return h + e2e::TotalLine(" 500", " 5", "01-01-2000 00:00:00"); }},
+      {"written again with the same bytes", true, [](std::string h) { return h; }},
+  };
+  const struct {
+    const char* name;
+    Moment moment;
+  } moments[] = {{"between the read and the append", Moment::kAfterRead},
+                 {"inside the append", Moment::kDuringAppend},
+                 {"after the append", Moment::kAfterAppend}};
+  for (const auto& when : moments) {
+    for (const Change& c : changes) {
+      if (when.moment == Moment::kDuringAppend && c.keeps_size) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + when.name);
+      const Tampering tampering{when.moment, [&c](FakeFileSystem& fs) {
+                                  fs.SetContents(kHistoryName, c.change(fs.Contents(kHistoryName)));
+                                }};
+      const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering);
+      const Outcome full = RunOver(w, HistoryReading::kFullReread, &tampering);
+      ExpectSame(resumed, full);
+      // The first read is whole. The second follows the change, and must be
+      // whole too; the third has only the program's own append before it.
+      ASSERT_EQ(resumed.pass_starts.size(), 3u);
+      EXPECT_EQ(resumed.pass_starts[0], 0);
+      EXPECT_EQ(resumed.pass_starts[1], 0);
+      EXPECT_GT(resumed.pass_starts[2], 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::testing

@@ -1,0 +1,87 @@
+// TamperingFileSystem: a FakeFileSystem seen through a wrapper that changes
+// one file behind the program's back at a chosen moment: right after the
+// n-th close of the file opened for reading (between a read and the append
+// that follows it), after the n-th write to it (inside an append), or after
+// the n-th close of it opened for reading and writing (between an append and
+// the next read). Every call goes on to the fake, which records them.
+//
+//   TamperingFileSystem tampering(host.fs, "DALVECOR.LOG", Moment::kAfterAppend, 1,
+//                                 [](FakeFileSystem& fs) { fs.SetContents(...); });
+//   Host h{tampering, host.console, host.clock, host.process};
+#ifndef DALVECOR_TESTS_TALLY_TAMPERING_FILE_SYSTEM_H_
+#define DALVECOR_TESTS_TALLY_TAMPERING_FILE_SYSTEM_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/fakes/fake_file_system.h"
+
+namespace dalvecor::testing {
+
+enum class Moment { kAfterRead, kDuringAppend, kAfterAppend };
+
+class TamperingFileSystem : public platform::FileSystem {
+ public:
+  TamperingFileSystem(FakeFileSystem& fake, std::string name, Moment moment, int nth,
+                      std::function<void(FakeFileSystem&)> change)
+      : fake_(fake), name_(std::move(name)), moment_(moment), nth_(nth), change_(std::move(change)) {}
+
+  int ListCurrentDirectory(std::vector<std::string>* names) override {
+    return fake_.ListCurrentDirectory(names);
+  }
+  int Open(const std::string& name, platform::OpenMode mode,
+           platform::FileHandle* handle) override {
+    const int result = fake_.Open(name, mode, handle);
+    if (result == 0 && name == name_) modes_[*handle] = mode;
+    return result;
+  }
+  int Create(const std::string& name) override { return fake_.Create(name); }
+  int ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override {
+    return fake_.ReadAt(handle, offset, buffer, size, got);
+  }
+  int WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
+              std::size_t size, std::size_t* stored) override {
+    const int result = fake_.WriteAt(handle, offset, bytes, size, stored);
+    if (modes_.count(handle) != 0) Count(Moment::kDuringAppend);
+    return result;
+  }
+  int Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+    return fake_.Identify(handle, identity);
+  }
+  int IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
+    return fake_.IdentifyName(name, identity);
+  }
+  int Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
+  int Close(platform::FileHandle handle) override {
+    const int result = fake_.Close(handle);
+    const auto found = modes_.find(handle);
+    if (found != modes_.end()) {
+      const platform::OpenMode mode = found->second;
+      modes_.erase(found);
+      if (mode == platform::OpenMode::kRead) Count(Moment::kAfterRead);
+      if (mode == platform::OpenMode::kReadWrite) Count(Moment::kAfterAppend);
+    }
+    return result;
+  }
+
+ private:
+  void Count(Moment moment) {
+    if (moment == moment_ && ++seen_ == nth_) change_(fake_);
+  }
+
+  FakeFileSystem& fake_;
+  std::string name_;
+  Moment moment_;
+  int nth_;
+  std::function<void(FakeFileSystem&)> change_;
+  int seen_ = 0;
+  std::map<platform::FileHandle, platform::OpenMode> modes_;
+};
+
+}  // namespace dalvecor::testing
+
+#endif  // DALVECOR_TESTS_TALLY_TAMPERING_FILE_SYSTEM_H_
