@@ -124,6 +124,9 @@ const Kind kKinds[] = {
     {"disk full after a few bytes", {.op = FakeOp::kWrite, .error = ENOSPC, .store = 10}},
     {"a refused write after a few bytes", {.op = FakeOp::kWrite, .error = EIO, .store = 10}},
     {"a short write with no reason given", {.op = FakeOp::kWrite, .error = 0, .store = 10}},
+    // The record is cut, and so is the restart's header line after it.
+    {"writes refused for good after a few bytes",
+     {.op = FakeOp::kWrite, .persistent = true, .error = EBUSY, .store = 15}},
     // The host's calls never allocate; reading a file open for reading is
     // where the run-time does, for the block in hand and the text read.
     {"out of memory at a read",

@@ -13,7 +13,8 @@
 //      could not be built),
 // in the order ((P? H?) R)* (P? H? P?): records follow the elapsed lines one
 // by one, at most one header line comes before each, and a cut part is last
-// or followed by the header line of the restart. A record whose close failed
+// or followed by the header line of the restart (which may be cut short in
+// turn, at the end). A record whose close failed
 // after it was stored may follow again, once, behind the header line of its
 // restart (R H R for one line). A cycle would put more.
 //
@@ -176,8 +177,10 @@ inline std::string Continue(Replay r, const std::string& now,
           break;
         }
       }
-      if (next <= now.size() && trial_equals_now(written, next) &&
-          MatchHeader(std::string_view(now).substr(next)).whole) {
+      if (next > now.size() || !trial_equals_now(written, next)) continue;
+      // The restart's header line, whole or itself cut short at the end.
+      const Match header_next = MatchHeader(std::string_view(now).substr(next));
+      if (header_next.whole || (header_next.length > 0 && next + header_next.length == now.size())) {
         break;
       }
     }

@@ -33,6 +33,8 @@ TEST(HistoryGrowthTest, TakesWhatTheAppendsMayLeave) {
       {"a lone separator line at the end", kOld, kOld + kR1 + kHeader + kSeparator},
       {"a header line cut at the end", kOld, kOld + kHeader.substr(0, 7)},
       {"cut, restarted, cut again", kOld, kOld + kR1.substr(0, 9) + kHeader + kR1.substr(0, 90)},
+      {"a cut record, then the restart's header line cut", kOld,
+       kOld + kR1.substr(0, 15) + kHeader.substr(0, 15)},
       {"written over a Ctrl-Z, the old bytes after it kept", "abc\x1A" "0123456789",
        "abc" + kHeader},
       {"over a Ctrl-Z with old bytes left behind a short text", "abc\x1A" + std::string(40, 'z'),
@@ -69,6 +71,7 @@ TEST(HistoryGrowthTest, RefusesWhatACycleOrATornAppendWouldLeave) {
       {"more records than elapsed lines", kOld + kR1 + kR2 + kR2},
       {"a cut record followed by a record", kOld + kR1.substr(0, 40) + kR1},
       {"a cut record in the middle", kOld + kR1.substr(0, 40) + kR2},
+      {"a cut header line followed by more", kOld + kR1.substr(0, 15) + kHeader.substr(0, 15) + kR1},
       {"a torn old byte", "olD\r\n" + kR1},
       {"a shortened file", "ol"},
       {"another date", kOld + kSeparator + "QUAV: " + kLines[0] + "\r\n" +
