@@ -154,6 +154,22 @@ class Bench {
     return cat + appends;
   }
 
+  // How the program's previous-total reads went, from one untimed run over
+  // fresh copies of the inputs: reads, reads that resumed, bytes read.
+  struct ReadCounts {
+    long long reads = 0, resumed = 0, bytes = 0;
+  };
+  ReadCounts CountReads(const std::string& name, const Inputs& inputs) {
+    const fs::path figures = scratch_ / (name + ".figures");
+    Time(name, {DALVECOR_READ_COUNTS, figures.string()}, inputs, 1);
+    ReadCounts counts;
+    std::ifstream in(figures);
+    if (!(in >> counts.reads >> counts.resumed >> counts.bytes)) {
+      throw std::runtime_error(name + ": no read counts");
+    }
+    return counts;
+  }
+
   std::string Output(const std::string& name) const { return Slurp(scratch_ / (name + ".out")); }
   std::string History(const std::string& name) const {
     return Slurp(scratch_ / "runs" / name / "DALVECOR.LOG");
@@ -176,6 +192,17 @@ struct Target {
   double value;
   bool met;
 };
+
+// "1,824 of 1,825 reads resumed, 60.4 MB read (in full: about 110,000 MB)";
+// reading in full takes the history as it stands at each elapsed line, which
+// grows evenly from its first size to its last.
+std::string DescribeReads(long long resumed, long long reads, long long bytes,
+                          long long first_size, long long last_size, long long lines) {
+  const double in_full = static_cast<double>(lines) * static_cast<double>(first_size + last_size) / 2;
+  return WithThousands(resumed) + " of " + WithThousands(reads) + " reads resumed; " +
+         Figure(static_cast<double>(bytes) / 1e6, 1) + " MB read, in full about " +
+         WithThousands(static_cast<long long>(in_full / 1e6)) + " MB";
+}
 
 void PrintTable(const std::vector<std::vector<Row>>& scenarios) {
   std::printf("\n%-32s %-16s %10s %11s %9s  %s\n", "scenario", "variant", "seconds",
@@ -241,6 +268,9 @@ int Main(bool quick) {
     if (size == 0) s1_small_rss = mine.peak_rss_kib;
     const std::string history = bench.History(tag + "-program");
     rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    const Bench::ReadCounts counts = bench.CountReads(tag + "-counts", log_only(log));
+    checks.push_back(scenario + ": " + DescribeReads(counts.resumed, counts.reads, counts.bytes, 0,
+                                                     static_cast<long long>(history.size()), lines));
     if (size == 0) {
       const ChildResult full = bench.Time(tag + "-full", {DALVECOR_FULL_REREAD}, log_only(log), 1);
       rows.push_back({"", "full re-read", full.seconds, full.peak_rss_kib, "one run"});
@@ -282,6 +312,11 @@ int Main(bool quick) {
     std::vector<Row> rows;
     const ChildResult mine = bench.Time("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
     rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    const Bench::ReadCounts counts = bench.CountReads("s2-counts", with_history("log-s2"));
+    checks.push_back(scenario + ": " +
+                     DescribeReads(counts.resumed, counts.reads, counts.bytes, history_bytes,
+                                   static_cast<long long>(bench.History("s2-program").size()),
+                                   s2_lines));
     const ChildResult head =
         bench.Time("s2-full", {DALVECOR_FULL_REREAD}, with_history("log-s2-head"), 1);
     const double full = head.seconds * static_cast<double>(s2_lines) / s2_full_lines;
