@@ -6,7 +6,6 @@
 // writes, and the exit status names the signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,43 +84,59 @@ class SignalEndToEndTest : public ::testing::Test {
   std::set<std::size_t> boundaries_;
 };
 
+// Waits for the child to stop or end; true when it stopped.
+bool Stopped(pid_t pid, int* status) {
+  while (::waitpid(pid, status, WUNTRACED) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  return WIFSTOPPED(*status);
+}
+
 TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
   int inside_entries = 0;  // signals sent while an entry was being written
+  int missed = 0;          // runs that ended between two looks
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (int point = 1; point <= kPointsPerSignal; ++point) {
-      // Points up to four fifths of the run: the run is still far from its
-      // end when the signal is sent.
+      // Points up to four fifths of the run.
       const long threshold =
           static_cast<long>(whole_.size()) * point / (kPointsPerSignal + 2);
+      // Past the point, the signal goes as soon as the history is seen inside
+      // an entry (a record's first blocks written, not its last), or else
+      // once the run has gone a tenth further.
+      const long give_up = threshold + static_cast<long>(whole_.size()) / 10;
       SCOPED_TRACE(std::string(strsignal(signal)) + " once the history holds " +
                    std::to_string(threshold) + " bytes");
-      ScratchDirectory dir;
-      dir.Write("KENWALLO.LOG", log_);
-      const pid_t pid = StartDalvecor(dir);
-      // Past the point, the signal goes at once when the history is seen
-      // inside an entry (a record's first blocks written, not its last), or
-      // else once the run has gone a tenth further.
-      const long give_up = threshold + static_cast<long>(whole_.size()) / 10;
+      // The program is stopped for every look, so it is known to be alive
+      // when the signal goes. A run that ends between two looks (a busy
+      // machine) is run again.
+      bool sent = false;
       int status = 0;
-      bool ended = false;
-      long seen = -1;
-      for (;;) {
-        seen = SizeOf(dir.PathOf("DALVECOR.LOG"));
-        if (seen >= give_up) break;
-        if (seen >= threshold && boundaries_.count(static_cast<std::size_t>(seen)) == 0) {
-          ++inside_entries;
-          break;
-        }
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-          ended = true;
-          break;
+      ScratchDirectory dir;
+      for (int attempt = 0; attempt < 50 && !sent; ++attempt) {
+        ::unlink(dir.PathOf("DALVECOR.LOG").c_str());
+        dir.Write("KENWALLO.LOG", log_);
+        const pid_t pid = StartDalvecor(dir);
+        for (;;) {
+          ::kill(pid, SIGSTOP);
+          if (!Stopped(pid, &status)) {
+            ++missed;
+            break;
+          }
+          const long seen = SizeOf(dir.PathOf("DALVECOR.LOG"));
+          const bool inside = boundaries_.count(static_cast<std::size_t>(seen)) == 0;
+          if (seen >= give_up || (seen >= threshold && inside)) {
+            inside_entries += inside ? 1 : 0;
+            ::kill(pid, signal);
+            ::kill(pid, SIGCONT);
+            while (Stopped(pid, &status)) ::kill(pid, SIGCONT);
+            sent = true;
+            break;
+          }
+          ::kill(pid, SIGCONT);
+          ::usleep(200);  // lets the run go on a little
         }
       }
-      ASSERT_FALSE(ended) << "the run ended before the history reached the point";
-      ASSERT_LT(seen, static_cast<long>(whole_.size())) << "the run was not under way";
-      ::kill(pid, signal);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      ASSERT_TRUE(sent) << "every run ended before the history reached the point";
 
       ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
       EXPECT_EQ(WTERMSIG(status), signal);
@@ -132,9 +147,10 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
       EXPECT_EQ(dir.Read("KENWALLO.LOG"), log_);
     }
   }
-  // How often the signal caught an entry half written depends on timing, so
-  // it is only shown.
-  std::printf("signals sent inside an entry: %d of %d\n", inside_entries, 3 * kPointsPerSignal);
+  // How often a look caught an entry half written, and how many runs ended
+  // unseen, depends on timing, so it is only shown.
+  std::printf("signals sent inside an entry: %d of %d; runs that ended between two looks: %d\n",
+              inside_entries, 3 * kPointsPerSignal, missed);
 }
 
 }  // namespace
