@@ -182,23 +182,18 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
     if (result != 0 && result != EEXIST) RaiseHostError(HostOperation::kCreate, result);
     result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   }
-  if (result != 0) RaiseRefusedAppending(opened, result);
-  return handle;
-}
-
-void TextFiles::RaiseRefusedAppending(const std::string& entry, int host_error) {
-  if (host_error == EACCES || host_error == EPERM) {
+  if (result == EACCES || result == EPERM) {
     // A file that could be written but not read still cannot be appended
     // to, since its end has to be read; the second try only tells a lock
     // conflict from plain denial.
-    FileHandle handle = -1;
-    host_error = file_system_.Open(entry, OpenMode::kWriteOnly, &handle);
-    if (host_error == 0) {
+    result = file_system_.Open(opened, OpenMode::kWriteOnly, &handle);
+    if (result == 0) {
       file_system_.Close(handle);
       RaiseError(kPathFileAccessError);
     }
   }
-  RaiseHostError(HostOperation::kOpenForAppending, host_error);
+  if (result != 0) RaiseHostError(HostOperation::kOpenForAppending, result);
+  return handle;
 }
 
 std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {

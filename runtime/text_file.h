@@ -109,7 +109,7 @@ class TextFiles {
     // A last-item pass: where the item that its last ReadItem gave began,
     // while nothing has failed since.
     std::optional<std::int64_t> last_item_start = {};
-    bool lines_read = false;
+    bool lines_read = false;  // then its items are not those of items alone
     // Appending to the file of the resume point: the end of what was written.
     bool keeps_resume_point = false;
     std::int64_t written_end = 0;
@@ -131,8 +131,6 @@ class TextFiles {
   platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
                                                 const std::string& creation,
                                                 std::string* opened);
-  // The error for an opening for appending that the host refused.
-  [[noreturn]] void RaiseRefusedAppending(const std::string& entry, int host_error);
   void BeginAppending();
   void EndAppending();
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
@@ -147,7 +145,7 @@ class TextFiles {
   std::int64_t PassStart(const platform::FileIdentity& identity);
   void PassEnding(const OpenFile& file);
   void AppendOpened(OpenFile& file);
-  // Before the host file is let go, or at a failed close afterwards.
+  // Just before the host file is let go, after a failed write as well.
   void AppendEnding(const OpenFile& file);
 
   platform::FileSystem& file_system_;
