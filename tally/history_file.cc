@@ -37,8 +37,10 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
                                                                         : ReadingPass::kWhole);
   });
   c.Label(kReadNextItem);
-  // The loop over the items is a branch each way: it goes round once per item
-  // of the whole file whenever the file is read from its first byte.
+  // Read in full, the loop goes round once per item of the file, so both its
+  // ends are branches; resuming, ReadItem gives the last item at once. An
+  // error in the loop leaves file number 2 open, and the restart path's
+  // opening then ends the run, so the item in hand after one is never used.
   c.Branch(0x0220, [&m] { return m.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next(); });
   c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
   c.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
