@@ -15,8 +15,9 @@ class Process {
   virtual std::vector<std::string> Environment() = 0;
 
   // A termination signal (interrupt, terminate, hang-up) that arrives between
-  // Hold and Release waits; at Release it takes its usual effect, so the
-  // exit status still names it. Holds do not nest: the caller counts.
+  // Hold and Release waits; at Release its default action is restored and it
+  // is raised again, so the exit status still names it. Outside a hold it
+  // acts at once. Holds do not nest: the caller counts.
   virtual void HoldTerminationSignals() = 0;
   virtual void ReleaseTerminationSignals() = 0;
 
