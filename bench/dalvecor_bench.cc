@@ -10,7 +10,7 @@
 // the history and the log plus one open, 200-byte append and close per
 // elapsed line; and the required calls, the floor's cat plus, per line, just
 // the host calls that the program must make (two openings, the reads of the
-// last item and of the append point, the signal hold, the write and the
+// last item and of the append point, the write and the
 // looks at the file). Short runs are timed three times and the best is shown.
 #include <fcntl.h>
 #include <unistd.h>

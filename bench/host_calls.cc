@@ -2,12 +2,11 @@
 // calls that the program's semantics ask of it, with nothing around them:
 // the previous-total read's opening, look at what was opened, read of the
 // last item and of the end, and closing; then the record append's look-up
-// of the entry, opening, look, read of the last 128 bytes, signal hold,
-// one 200-byte write, look at the result, closing and signal release. The
+// of the entry, opening, look, read of the last 128 bytes, one 200-byte
+// write, look at the result and closing (holding signals costs no call). The
 // benchmark shows it beside the floor: what no program doing this work can
 // go below.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +23,6 @@ int main(int argc, char* argv[]) {
   const long count = std::strtol(argv[2], nullptr, 10);
   const std::string record(200, 'r');
   static char block[64 * 1024];
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGHUP);
   const int created = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (created < 0 || close(created) != 0) {
     std::perror(name);
@@ -54,13 +48,11 @@ int main(int argc, char* argv[]) {
       std::perror(name);
       return 1;
     }
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
     if (pwrite(out, record.data(), record.size(), size) != static_cast<ssize_t>(record.size()) ||
         fstat(out, &status) != 0 || close(out) != 0) {
       std::perror(name);
       return 1;
     }
-    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
   }
   return 0;
 }
