@@ -29,13 +29,9 @@ void RunCases(const Case* cases, std::size_t count) {
     for (const Case* c = cases; c != cases + count; ++c) {
       SCOPED_TRACE(std::string(c->name) + ", " + ReadingName(reading));
       FakeHost host;
-      host.fs.SetCallLimit(2000);
       host.fs.AddFile(kLog, c->log);
       c->arrange(host.fs);
-      EXPECT_EQ(host.Run(reading), 1);
-      EXPECT_EQ(host.console.output, c->screen);
-      EXPECT_EQ(host.fs.Contents(kHistory), c->after);
-      EXPECT_EQ(host.fs.open_handles(), 0u);
+      ExpectRun(host, reading, {1, c->screen, c->after});
     }
   }
 }
@@ -122,13 +118,9 @@ TEST(CycleTest, ALogThatIsTheHistoryFileUnderAnotherNameIsRefused) {
     for (const Link& link : links) {
       SCOPED_TRACE(std::string(link.name) + ", " + ReadingName(reading));
       FakeHost host;
-      host.fs.SetCallLimit(2000);
       host.fs.AddFile(kHistory, history);
       host.fs.Link(kHistory, link.log_name);
-      EXPECT_EQ(host.Run(reading), 1);
-      EXPECT_EQ(host.console.output, FatalReport("File already open", "0500"));
-      EXPECT_EQ(host.fs.Contents(kHistory), history);
-      EXPECT_EQ(host.fs.open_handles(), 0u);
+      ExpectRun(host, reading, {1, FatalReport("File already open", "0500"), history});
     }
   }
 }

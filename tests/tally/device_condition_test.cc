@@ -70,13 +70,9 @@ TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
                              .persistent = site.persistent,
                              .error = condition.host_error});
 
-        EXPECT_EQ(host.Run(reading), 1);
-        EXPECT_EQ(host.console.output, FatalReport(condition.message, site.offset));
-        ASSERT_EQ(host.fs.Exists(kHistory), site.history_after);
-        if (site.history_after) {
-          EXPECT_EQ(host.fs.Contents(kHistory), site.after);
-        }
-        EXPECT_EQ(host.fs.open_handles(), 0u);
+        ExpectRun(host, reading,
+                  {1, FatalReport(condition.message, site.offset),
+                   site.history_after ? std::optional(site.after) : std::nullopt});
       }
     }
   }
@@ -94,10 +90,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
       FakeHost host;
       host.fs.AddFile(kLog, "CONNECT\r\n" + kLine + "\r\n");
       host.fs.InjectFault({.op = site, .name = kLog, .error = condition.host_error});
-      EXPECT_EQ(host.Run(), 0);
-      EXPECT_EQ(host.console.output, kNotFoundMessage);
-      EXPECT_FALSE(host.fs.Exists(kHistory));
-      EXPECT_EQ(host.fs.open_handles(), 0u);
+      ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
     }
   }
 }

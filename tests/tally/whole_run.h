@@ -7,6 +7,9 @@
 #ifndef DALVECOR_TESTS_TALLY_WHOLE_RUN_H_
 #define DALVECOR_TESTS_TALLY_WHOLE_RUN_H_
 
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,35 @@ inline const char* ReadingName(HistoryReading reading) {
 inline std::string FatalReport(std::string_view message, std::string_view offset) {
   return "\r\n" + std::string(message) + " in line No line number in module DALVECOR at address 1000:" +
          std::string(offset) + "\r\n";
+}
+
+// What a whole run leaves: its exit status, the screen, and the history
+// file's bytes (none: no history file).
+struct ExpectedRun {
+  int status;
+  std::string screen;
+  std::optional<std::string> history;
+};
+
+// Runs the program over the host as the test arranged it and checks what the
+// run leaves, and that it leaves nothing behind: the log unchanged, no handle
+// open, every signal hold released. A run that makes calls without end fails
+// the test rather than hanging it.
+inline void ExpectRun(FakeHost& host, HistoryReading reading, const ExpectedRun& expected) {
+  host.fs.SetCallLimit(2000);
+  const std::optional<std::string> log =
+      host.fs.Exists(kLog) ? std::optional(host.fs.Contents(kLog)) : std::nullopt;
+  EXPECT_EQ(host.Run(reading), expected.status);
+  EXPECT_EQ(host.console.output, expected.screen);
+  ASSERT_EQ(host.fs.Exists(kHistory), expected.history.has_value());
+  if (expected.history) {
+    EXPECT_EQ(host.fs.Contents(kHistory), *expected.history);
+  }
+  if (log) {
+    EXPECT_EQ(host.fs.Contents(kLog), *log) << "the log is never changed";
+  }
+  EXPECT_EQ(host.fs.open_handles(), 0u);
+  EXPECT_EQ(host.process.holds, host.process.releases);
 }
 
 inline const std::string kNotFoundMessage = "Kenwallo.LOG not found\r\n";
