@@ -23,6 +23,7 @@ enum ErrorNumber : int {
   kDeviceIoError = 57,
   kDiskFull = 61,
   kInputPastEndOfFile = 62,
+  kBadFileName = 64,
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,

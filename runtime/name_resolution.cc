@@ -9,9 +9,6 @@
 namespace dalvecor {
 namespace {
 
-// Not in the shared vocabulary yet: only a name the host cannot take has it.
-constexpr int kBadFileNameError = 64;
-
 char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 Text UpperCased(Text name) {
@@ -25,7 +22,7 @@ bool HoldsDirectory(const std::string& name) { return name.find('/') != std::str
 
 Text FullName(const Text& name) {
   // The host takes names as NUL-ended strings: "A\0B" would reach "A".
-  if (name.find('\0') != Text::npos) RaiseError(kBadFileNameError);
+  if (name.find('\0') != Text::npos) RaiseError(kBadFileName);
   return UpperCased(name);
 }
 
