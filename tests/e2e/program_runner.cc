@@ -4,17 +4,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace dalvecor::e2e {
 namespace {
@@ -107,10 +110,30 @@ std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
   return environment;
 }
 
-RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
+namespace {
+
+// One started program: what is still to feed it and to read from it.
+struct Child {
+  pid_t pid = -1;
+  int out = -1, err = -1, in = -1;
+  std::string input;
+  std::size_t fed = 0;
+  bool has_deadline = false;
+  std::chrono::steady_clock::time_point deadline;
+  bool ended = false;
+  RunResult result;
+};
+
+void CloseIf(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+Child Start(const ScratchDirectory& directory, const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input is no test failure
   int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0 || ::pipe(in_pipe) != 0) {
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      ::pipe2(in_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
 
@@ -119,23 +142,37 @@ RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& optio
   std::vector<std::string> arguments = options.command_prefix;
   arguments.push_back(options.program.empty() ? DALVECOR_BINARY : options.program);
   for (const auto& a : options.arguments) arguments.push_back(a);
+  std::vector<char*> argv, envp;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // Only async-signal-safe calls from here on.
     ::setsid();  // no controlling terminal
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-      ::close(fd);
+    if (options.standard_output_reader_gone) {
+      int gone[2];
+      if (::pipe(gone) != 0) ::_exit(125);
+      ::close(gone[0]);
+      ::dup2(gone[1], 1);
+      ::close(gone[1]);
     }
+    if (options.close_standard_input) ::close(0);
+    if (options.close_standard_output) ::close(1);
+    if (options.close_standard_error) ::close(2);
+    for (const auto& limit : options.resource_limits) {
+      const rlimit value = {static_cast<rlim_t>(limit.value), static_cast<rlim_t>(limit.value)};
+      if (::setrlimit(limit.resource, &value) != 0) ::_exit(125);
+    }
+    // The test process may have SIGPIPE ignored: the program starts as from a shell.
+    ::signal(SIGPIPE, SIG_DFL);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -143,48 +180,115 @@ RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& optio
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
 
-  // Feed standard input, then collect both outputs until the child closes them.
-  std::string input = options.standard_input;
-  std::size_t fed = 0;
-  if (input.empty()) {
-    ::close(in_pipe[1]);
-    in_pipe[1] = -1;
+  Child child;
+  child.pid = pid;
+  child.out = out_pipe[0];
+  child.err = err_pipe[0];
+  child.in = in_pipe[1];
+  child.input = options.standard_input;
+  if (child.input.empty()) CloseIf(child.in);
+  if (options.timeout_seconds > 0) {
+    child.has_deadline = true;
+    child.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   }
-  RunResult result;
-  int open_outputs = 2;
-  while (open_outputs > 0 || in_pipe[1] >= 0) {
-    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
-    if (::poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0) {
-        ::close(fds[i].fd);
-        (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
-        --open_outputs;
-      } else {
-        (i == 0 ? result.standard_output : result.standard_error).append(buffer, n);
-      }
-    }
-    if (in_pipe[1] >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = ::write(in_pipe[1], input.data() + fed, input.size() - fed);
-      if (n > 0) fed += static_cast<std::size_t>(n);
-      if (n <= 0 || fed == input.size()) {
-        ::close(in_pipe[1]);
-        in_pipe[1] = -1;
-      }
-    }
-  }
+  return child;
+}
+
+void Reap(Child& child) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+  if (WIFEXITED(status)) child.result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) child.result.signal = WTERMSIG(status);
+  child.ended = true;
+}
+
+// Feeds and reads every child until each has closed its outputs (or been
+// killed at its deadline), then reaps them.
+void CollectAll(std::vector<Child>& children) {
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<std::pair<Child*, int*>> owners;
+    auto now = std::chrono::steady_clock::now();
+    int wait_ms = -1;
+    for (Child& child : children) {
+      if (child.ended) continue;
+      if (child.out < 0 && child.err < 0 && child.in < 0) {
+        Reap(child);
+        continue;
+      }
+      if (child.has_deadline) {
+        if (now >= child.deadline) {
+          ::kill(child.pid, SIGKILL);
+          child.result.timed_out = true;
+          CloseIf(child.out);
+          CloseIf(child.err);
+          CloseIf(child.in);
+          Reap(child);
+          continue;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(child.deadline - now).count() + 1;
+        if (wait_ms < 0 || left < wait_ms) wait_ms = static_cast<int>(left);
+      }
+      for (int* fd : {&child.out, &child.err}) {
+        if (*fd < 0) continue;
+        fds.push_back({*fd, POLLIN, 0});
+        owners.emplace_back(&child, fd);
+      }
+      if (child.in >= 0) {
+        fds.push_back({child.in, POLLOUT, 0});
+        owners.emplace_back(&child, &child.in);
+      }
+    }
+    if (fds.empty()) {
+      bool all_ended = true;
+      for (const Child& child : children) all_ended = all_ended && child.ended;
+      if (all_ended) return;
+      continue;
+    }
+    if (::poll(fds.data(), fds.size(), wait_ms) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      Child& child = *owners[i].first;
+      int& fd = *owners[i].second;
+      if (fds[i].revents == 0 || fd < 0) continue;
+      if (&fd == &child.in) {
+        const ssize_t n = ::write(fd, child.input.data() + child.fed, child.input.size() - child.fed);
+        if (n > 0) child.fed += static_cast<std::size_t>(n);
+        if (n <= 0 || child.fed == child.input.size()) CloseIf(fd);
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        CloseIf(fd);
+      } else {
+        (&fd == &child.out ? child.result.standard_output : child.result.standard_error)
+            .append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
+  return RunDalvecorTogether(directory, {options}).front();
+}
+
+std::vector<RunResult> RunDalvecorTogether(const ScratchDirectory& directory,
+                                           const std::vector<RunOptions>& runs) {
+  std::vector<Child> children;
+  children.reserve(runs.size());
+  for (const RunOptions& options : runs) children.push_back(Start(directory, options));
+  CollectAll(children);
+  std::vector<RunResult> results;
+  for (Child& child : children) results.push_back(std::move(child.result));
+  return results;
 }
 
 }  // namespace dalvecor::e2e

@@ -18,6 +18,7 @@ struct RunResult {
   std::string standard_error;
   int exit_status = -1;   // when it exited
   int signal = 0;         // when a signal ended it
+  bool timed_out = false; // killed (SIGKILL) after RunOptions::timeout_seconds
 };
 
 class ScratchDirectory {
@@ -46,6 +47,27 @@ struct RunOptions {
   std::string standard_input;  // fed through a pipe
   std::string program;                      // "": the built dalvecor
   std::vector<std::string> command_prefix;  // run through this, e.g. {"/usr/bin/setpriv", ...}
+
+  // The child is killed with SIGKILL when it has not ended by then, and the
+  // result says so (timed_out); 0: no limit.
+  int timeout_seconds = 60;
+
+  // Standard descriptors the program starts with closed, as `<&- >&- 2>&-`
+  // leave them; what it would have written there is not collected.
+  bool close_standard_input = false;
+  bool close_standard_output = false;
+  bool close_standard_error = false;
+
+  // Standard output a pipe whose reader has gone before the program starts.
+  bool standard_output_reader_gone = false;
+
+  // Limits set in the child before the program starts (setrlimit), as
+  // `ulimit -v` or `ulimit -f` would: soft and hard both.
+  struct ResourceLimit {
+    int resource;             // RLIMIT_AS, RLIMIT_FSIZE, ...
+    unsigned long long value; // bytes
+  };
+  std::vector<ResourceLimit> resource_limits;
 };
 
 // The environment a run gets: PATH, TZ, TERM, the frozen clock, the
@@ -54,6 +76,12 @@ std::vector<std::string> ProgramEnvironment(const RunOptions& options);
 
 // Runs the program with the directory as its current directory.
 RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options = {});
+
+// Starts every run at once, each with the directory as its current
+// directory, and collects them all together; the results keep the order of
+// the options.
+std::vector<RunResult> RunDalvecorTogether(const ScratchDirectory& directory,
+                                           const std::vector<RunOptions>& runs);
 
 // The path of the libfaketime preload library, or "" when it is missing.
 std::string FakeTimeLibrary();
