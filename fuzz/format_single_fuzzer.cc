@@ -1,8 +1,12 @@
 // FormatSingle over every single that four bytes make, against the exact
 // oracle: its digits are the single's exact value rounded half up at the 7th
 // significant digit, laid out as the program writes numbers. And the text
-// read back: ParseNumber of it, stored into a single, is the single nearest
-// the decimal that the text shows (strtof, ties to even).
+// read back: ParseNumber of it, stored into a single, is the decimal that the
+// text shows rounded to the nearest double (strtod), then to a single. That
+// is two roundings, as the program reads a number into a single variable; it
+// is not always the single nearest the decimal: " 7.038531E-26" lies just
+// below the point halfway between two singles, but its nearest double is that
+// point itself, which then goes to the even single, the upper one.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -36,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string(shown) + ": two roundings differ from one at 7 digits");
 
   const float back = dalvecor::StoreSingle(dalvecor::ParseNumber(text));
-  const float nearest = std::strtof(text.c_str(), nullptr);
-  Check(std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(nearest == 0 ? 0.0f : nearest),
+  const float expected_back = dalvecor::StoreSingle(std::strtod(text.c_str(), nullptr));
+  // The program reads "-0" as +0.
+  const float wanted = expected_back == 0 ? 0.0f : expected_back;
+  Check(std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(wanted),
         std::string(shown) + ": \"" + text + "\" reads back as another single");
   return 0;
 }
