@@ -19,8 +19,11 @@ Text DateText(platform::Clock& clock) {
   text += '-';
   AppendTwoDigits(text, now.day);
   text += '-';
-  AppendTwoDigits(text, now.year < 2000 ? 19 : 20);
-  AppendTwoDigits(text, now.year);
+  // Four digits whatever the century: 2100 is "2100", 999 is "0999". A year
+  // past 9999 keeps its last four, so every total line stays one width.
+  const int year = ((now.year % 10000) + 10000) % 10000;
+  AppendTwoDigits(text, year / 100);
+  AppendTwoDigits(text, year);
   return text;
 }
 

@@ -5,13 +5,14 @@
 // minutes and hours; the hours never wrap, so from 23:59:59.50 to midnight the
 // text is "24:00:00" while the date is untouched.
 //
-//   DateText: 4 July 1995             "07-04-1995" (always 10 bytes)
+//   DateText: 4 July 1995 "07-04-1995"  28 February 2100 "02-28-2100"
+//             (always 10 bytes)
 //   TimeText: 13:05:09.49 "13:05:09"  13:05:09.50 "13:05:10"
 //             13:59:59.50 "14:00:00"  23:59:59.50 "24:00:00"  (always 8 bytes)
 //
-// The century is "19" for years before 2000 and "20" after; the date text is
-// meant for 1900 to 2099, and other years show that century and the year's
-// last two digits.
+// The year is the clock's, in four digits for every year: 2100 shows as
+// "2100", a year below 1000 with leading zeros, and a year past 9999 as its
+// last four digits, so that the text keeps its 10 bytes.
 #ifndef DALVECOR_RUNTIME_DATE_TIME_TEXT_H_
 #define DALVECOR_RUNTIME_DATE_TIME_TEXT_H_
 

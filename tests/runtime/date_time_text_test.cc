@@ -41,6 +41,18 @@ TEST(DateTimeTextTest, DateText) {
       {OnDay(2000, 1, 1), "01-01-2000"},
       {OnDay(2099, 12, 31), "12-31-2099"},
       {OnDay(1900, 2, 28), "02-28-1900"},
+      // Every year in its own four digits, not in a century of 19 or 20.
+      {OnDay(2100, 2, 28), "02-28-2100"},
+      {OnDay(2199, 12, 31), "12-31-2199"},
+      {OnDay(2999, 1, 1), "01-01-2999"},
+      {OnDay(3000, 6, 30), "06-30-3000"},
+      {OnDay(9999, 12, 31), "12-31-9999"},
+      {OnDay(1899, 12, 31), "12-31-1899"},
+      {OnDay(999, 5, 6), "05-06-0999"},
+      {OnDay(1, 1, 1), "01-01-0001"},
+      // Past four digits the text keeps its width with the last four.
+      {OnDay(10000, 1, 1), "01-01-0000"},
+      {OnDay(12345, 3, 4), "03-04-2345"},
   };
   for (const Row& row : rows) {
     testing::FakeClock clock(row.instant);
