@@ -45,6 +45,29 @@ enum class ReadingPass {
   kLastItem,  // only the last item is wanted (see above)
 };
 
+// The end of a file's text as the item reader sees it, for a look back
+// past its last item: NUL bytes dropped, nothing at or after a Ctrl-Z.
+struct TextTail {
+  std::string bytes;             // the last bytes of the text, NULs dropped
+  bool whole = false;            // `bytes` begin at the text's first byte
+  bool ends_in_nul = false;      // the text's last byte is a NUL
+  bool ended_at_ctrl_z = false;  // a Ctrl-Z ends the text (then `bytes` is empty)
+};
+
+// What reading `bytes` item by item from their first byte gives, as ReadItem
+// gives it over a file that holds them: the last item, where it began, and
+// whether it is a quoted item that no closing quote ends. Raises what
+// ReadItem would: 5 for a raw item of 32767 bytes or more, 62 when only
+// spaces remain.
+//   "a, \"b\r\n" -> last item "b\r\n", begun at 2, open
+//   "x\r\ny\r\n"  -> last item "y", begun at 3, closed
+struct ItemsRead {
+  Text last_item;
+  std::size_t last_item_start = 0;
+  bool quote_open = false;
+};
+ItemsRead ReadItemsOf(std::string_view bytes);
+
 class TextFiles {
  public:
   static constexpr int kLowestFileNumber = 1;
@@ -77,6 +100,12 @@ class TextFiles {
   // when only spaces remain; 5 for a raw item of 32767 bytes or more. On a
   // last-item pass, a b CR LF c CR LF -> "c", and x CR LF SP -> 62.
   Text ReadItem(int n);
+  // The last `most` bytes (NULs not counted) of file n's text, for a file
+  // open for reading: the rest of the text is passed over first, as a read
+  // to the end would. Nothing is read when a Ctrl-Z ends the text. A refused
+  // read raises its error as ReadItem does; 52 and 54 as for AtEnd.
+  TextTail ReadTextTail(int n, std::size_t most);
+
   // text CR LF at the position. 52 for a number not open, 54 for a file open
   // for reading. A failed write leaves the file open, unless the disk is full.
   void WriteLine(int n, const Text& text);

@@ -120,11 +120,11 @@ void ScanUnquoted(TextReader& in, Text& raw) {
 
 // A quoted item holds everything up to the closing quote, commas and line
 // ends included. After the quote, spaces go, and then one comma or line end;
-// any other byte begins the next item.
-void ScanQuoted(TextReader& in, Text& raw) {
+// any other byte begins the next item. False when the text ends first.
+bool ScanQuoted(TextReader& in, Text& raw) {
   for (;;) {
     const int stop = KeepUpToStop(in, raw, kQuotedStops);
-    if (stop == kEnd) return;
+    if (stop == kEnd) return false;
     if (stop == kNul) continue;
     while (in.Peek() == kSpace) in.Skip();
     const int after = in.Peek();
@@ -134,8 +134,23 @@ void ScanQuoted(TextReader& in, Text& raw) {
       in.Skip();
       SkipLfAfterCr(in);
     }
-    return;
+    return true;
   }
+}
+
+// One item's raw bytes from the position on, past leading spaces; true when
+// it is a quoted item that the end of the text left open.
+bool ScanItem(TextReader& in, Text& raw) {
+  while (in.Peek() == kSpace) in.Skip();
+  if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
+  raw.clear();
+  if (in.Peek() == kQuote) {
+    in.Skip();
+    Append(raw, kQuote);
+    return !ScanQuoted(in, raw);
+  }
+  ScanUnquoted(in, raw);
+  return false;
 }
 
 // The raw item keeps its opening quote. Its value: past leading spaces, tabs
@@ -197,16 +212,7 @@ Text TextFiles::ReadItem(int n) {
   Text& raw = raw_item_;
   for (;;) {
     const std::int64_t start = in.position();
-    while (in.Peek() == kSpace) in.Skip();
-    if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
-    raw.clear();
-    if (in.Peek() == kQuote) {
-      in.Skip();
-      Append(raw, kQuote);
-      ScanQuoted(in, raw);
-    } else {
-      ScanUnquoted(in, raw);
-    }
+    ScanItem(in, raw);
     if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
     // A last-item pass goes on past an item that the end test finds another
     // after, as the reader's own loop would, without taking its value.
@@ -215,6 +221,21 @@ Text TextFiles::ReadItem(int n) {
       return ItemValue(raw);
     }
   }
+}
+
+// The same scanners over bytes in memory: what a file holding them would
+// give, item by item, up to its end.
+ItemsRead ReadItemsOf(std::string_view bytes) {
+  TextReader in(bytes);
+  Text raw;
+  ItemsRead read;
+  while (in.Peek() != kEnd) {
+    const std::size_t start = static_cast<std::size_t>(in.position());
+    read.quote_open = ScanItem(in, raw);
+    read.last_item_start = start;
+    read.last_item = ItemValue(raw);
+  }
+  return read;
 }
 
 }  // namespace dalvecor

@@ -4,7 +4,8 @@
 // Ctrl-Z, for good: "ab\x1A" gives a, b, then kEndOfText ever after. InHand()
 // gives the run of bytes in the block from the position on, for scanners that
 // take many bytes at once. A refused read raises its error (75 for EACCES) and
-// leaves the position where it was.
+// leaves the position where it was. Over bytes in memory (no file system)
+// the same reader serves them as one block: "ab\x1Acd" gives a, b, the end.
 #ifndef DALVECOR_RUNTIME_TEXT_READER_H_
 #define DALVECOR_RUNTIME_TEXT_READER_H_
 
@@ -28,6 +29,7 @@ class TextReader {
   TextReader(platform::FileSystem& file_system, platform::FileHandle handle,
              std::int64_t offset = 0)
       : file_system_(&file_system), handle_(handle), block_offset_(offset) {}
+  explicit TextReader(std::string_view bytes);
 
   int Peek() {
     if (next_ < size_) return static_cast<unsigned char>(block_[next_]);
@@ -50,6 +52,9 @@ class TextReader {
   // without reading.
   bool at_end() const { return ended_ || (next_ == size_ && ctrl_z_in_hand_); }
 
+  // Once at the end: whether a Ctrl-Z, not the physical end, ended the text.
+  bool ended_at_ctrl_z() const { return ctrl_z_in_hand_; }
+
   // The offset of the next byte to read.
   std::int64_t position() const { return block_offset_ + static_cast<std::int64_t>(next_); }
 
@@ -57,7 +62,10 @@ class TextReader {
   // With no byte left in hand: the next block's first byte, or kEndOfText.
   int Refill();
 
-  platform::FileSystem* file_system_;
+  // Keeps the bytes in hand up to their first Ctrl-Z.
+  void TakeInHand(std::size_t got);
+
+  platform::FileSystem* file_system_;  // none: bytes in memory
   platform::FileHandle handle_;
   std::unique_ptr<char[]> block_;
   std::int64_t block_offset_;  // of block_[0]

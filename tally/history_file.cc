@@ -1,9 +1,12 @@
 #include "tally/history_file.h"
 
+#include <optional>
+
 #include "runtime/integer_arithmetic.h"
 #include "runtime/parse_number.h"
 #include "runtime/single_arithmetic.h"
 #include "runtime/text_operations.h"
+#include "tally/cut_record.h"
 
 namespace dalvecor {
 namespace {
@@ -28,7 +31,10 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
   Control& c = m.control;
 
   c.Label(kTallyStep);
-  c.Statement(0x0200, [&c] { c.SetRecoveryPoint(kRestartPath); });
+  c.Statement(0x0200, [&c, &s] {
+    c.SetRecoveryPoint(kRestartPath);
+    s.restarted = false;
+  });
   // Resuming, only the last item is wanted; the file is opened all the same,
   // so that every refusal comes where it always did.
   c.Statement(0x0210, [&m] {
@@ -45,6 +51,22 @@ void AddPreviousTotalRead(Machine& m, ProgramState& s) {
   c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
   c.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   c.Label(kReadDone);
+  // A last item that is neither the header line nor a whole total line: a
+  // record cut short may stand after the last whole total line, and that
+  // total is where the running total goes on. The look back is taken while
+  // the file is still open and only on this rare path.
+  c.Branch(0x0244, [&s] {
+    return SameText(s.last_item, Text(kHeaderLine)) || IsWholeTotalLine(s.last_item)
+               ? Flow::GoTo(kCloseHistory)
+               : Flow::Next();
+  });
+  c.Statement(0x0248, [&m, &s] {
+    const std::optional<CutRecord> cut = FindCutRecord(m.files.ReadTextTail(2, kCutRecordLookBack));
+    if (!cut) return;
+    s.last_item = cut->total_line;
+    s.line_end_owed = cut->line_end_owed;
+  });
+  c.Label(kCloseHistory);
   c.Statement(0x0250, [&m, &s] {
     m.files.CloseFile(2);
     if (m.last_item_watch) m.last_item_watch(s.last_item);
@@ -73,6 +95,11 @@ void AddRecordAppend(Machine& m, ProgramState& s) {
   Control& c = m.control;
 
   c.Statement(0x0400, [&m] { m.files.OpenForAppending(Text(kHistoryFileName), 3); });
+  c.Statement(0x0408, [&m, &s] {
+    if (!s.line_end_owed) return;
+    m.files.WriteLine(3, Text());
+    s.line_end_owed = false;
+  });
   c.Statement(0x0410, [&m] { m.files.WriteLine(3, Text(kSeparatorLength, '-')); });
   c.Statement(0x0420, [&m, &s] { m.files.WriteLine(3, JoinText("QUAV: ", s.current_line)); });
   c.Statement(0x0430, [&m, &s] { m.files.WriteLine(3, s.total_line); });
@@ -84,17 +111,25 @@ void AddRecordAppend(Machine& m, ProgramState& s) {
   c.Branch(0x0460, [] { return Flow::Return(); });
 }
 
-void AddRestartPath(Machine& m, ProgramState&) {
+void AddRestartPath(Machine& m, ProgramState& s) {
   Control& c = m.control;
 
   c.Label(kRestartPath);
   c.Statement(0x0500, [&m] { m.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
+  c.Statement(0x0508, [&m, &s] {
+    if (!s.line_end_owed) return;
+    m.files.WriteLine(2, Text());
+    s.line_end_owed = false;
+  });
   c.Statement(0x0510, [&m] { m.files.WriteLine(2, Text(kHeaderLine)); });
   c.Statement(0x0520, [&m] { m.files.CloseFile(2); });
   // The header line is written once per elapsed line: a further error before
   // this line's record is complete ends the run with the report of its real
   // cause, rather than appending header lines until the disk is full.
-  c.Statement(0x0530, [&c] { c.SetRecoveryPoint(kNoLocation); });
+  c.Statement(0x0530, [&c, &s] {
+    c.SetRecoveryPoint(kNoLocation);
+    s.restarted = true;
+  });
   c.Statement(0x0540, [&c] { c.ResumeAt(kSummation); });
 }
 

@@ -27,6 +27,11 @@ struct ProgramState {
   float minutes_end = 0;
   float seconds_start = 0;
   float seconds_end = 0;
+  // A cut record's bytes do not end in CR LF: the next line appended for this
+  // elapsed line, header or separator, owes one first.
+  bool line_end_owed = false;
+  // The restart path ran for this elapsed line; it runs once at most.
+  bool restarted = false;
 
   // The time tally's.
   Text elapsed_field;
@@ -46,6 +51,7 @@ enum ProgramLocation : Location {
   kScanDone,
   kReadNextItem,
   kReadDone,
+  kCloseHistory,
 };
 
 // The code segment that every error location of the program names; each

@@ -119,16 +119,18 @@ TEST_F(TallyEndToEndTest, EachLineBuildsOnTheRecordBeforeAndASecondRunCountsAgai
                                    Record("b Elapsed: 00:05:30", " 32", " 20"));
 }
 
-TEST_F(TallyEndToEndTest, CommasAndQuotesAreCopiedAndAnOpenQuoteStopsTheTotal) {
-  // The log-copy line keeps every byte. Reading it back, the item after the
-  // comma opens a quote that nothing closes: it runs to the end of the file,
-  // so every later read finds the first total line after it.
+TEST_F(TallyEndToEndTest, CommasAndQuotesAreCopiedAndAnOpenQuoteIsRefused) {
+  // Reading the record back, the item after the comma would open a quote
+  // that nothing closes and run to the end of the file, so every later read
+  // would find this total line: the record is refused before it is written.
   const std::string quoted = "Call x, \"open Elapsed: 00:01:00";
   const std::string log = Crlf(quoted) + Crlf("Elapsed: 00:02:00") + Crlf("Elapsed: 00:03:00");
-  EXPECT_EQ(Tally(log, kHeader), kHeader + Record(quoted, " 1", " 0") +
-                                     Record("Elapsed: 00:02:00", " 3", " 0") +
-                                     Record("Elapsed: 00:03:00", " 4", " 0"));
+  EXPECT_EQ(Tally(log, kHeader, true, 1), kHeader);
+  EXPECT_EQ(last_.standard_output,
+            "\r\nIllegal function call in line No line number in module DALVECOR at address "
+            "1000:0370\r\n");
 
+  // The log-copy line keeps every byte of a line that reads back.
   const std::string plain = "Call \"A, B\" Elapsed: 00:01:02";
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(plain) + Crlf(plain));
@@ -162,13 +164,13 @@ TEST_F(TallyEndToEndTest, UnreadableTotalsTakeTheRestartPath) {
   }
 }
 
-TEST_F(TallyEndToEndTest, RepeatedErrorAfterARestartEndsWithItsReport) {
-  // "%1" as the field minutes fails in the summation itself, so the restart
-  // path would meet it again: the header line is appended once, then the run
-  // ends with the report of the real cause, and no record is written.
+TEST_F(TallyEndToEndTest, ASummationErrorEndsTheRunWithItsReportAndNoHeaderLine) {
+  // "%1" as the field minutes fails in the summation itself, which the
+  // restart path would only run again: the run ends at once with the report
+  // of the real cause, and nothing is appended.
   const std::string history = Tally(Crlf("Elapsed: 00:%1:17") + Crlf("Elapsed: 00:01:00"),
                                     kHeader, true, 1);
-  EXPECT_EQ(history, kHeader + kHeader);
+  EXPECT_EQ(history, kHeader);
   EXPECT_EQ(last_.standard_output,
             "\r\nType mismatch in line No line number in module DALVECOR at address "
             "1000:0320\r\n");

@@ -95,10 +95,11 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
          fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .nth = 2, .error = EIO});
        },
        FatalReport("Device I/O error", "0440"), separator_last + kHeader},
-      // The second line needs the restart path too; its summation fails.
+      // The second line's summation fails: no restart path runs for it, so
+      // no header line is appended before the report.
       {"the summation of a later line", kFirst + "\r\nElapsed: 00:%1:00\r\n",
        [](FakeFileSystem&) {}, FatalReport("Type mismatch", "0320"),
-       kHeader + Record(kFirst, " 1", " 0") + kHeader},
+       kHeader + Record(kFirst, " 1", " 0")},
   };
   RunCases(cases, std::size(cases));
 }

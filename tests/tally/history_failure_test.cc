@@ -127,14 +127,17 @@ TEST(HistoryFailureTest, ParsingTheLastItem) {
   RunRows(rows, std::size(rows));
 }
 
-// The summation meets the same error again after the restart path: the
-// header line is appended once, and the run ends with the real cause.
-TEST(HistoryFailureTest, TheSummationFailingAgainAfterTheRestart) {
+// An error in the summation would meet itself again after a restart: it
+// ends the run at once, with no header line. With no history, the header
+// line is the one that the failed read's restart wrote.
+TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
   const Row rows[] = {
       {"field seconds refused", kOld, "Elapsed: 00:04:%1", {}, 1,
-       FatalReport("Type mismatch", "0310"), kOld + kHeader},
+       FatalReport("Type mismatch", "0310"), kOld},
       {"field minutes refused", kOld, "Elapsed: 00:%1:17", {}, 1,
-       FatalReport("Type mismatch", "0320"), kOld + kHeader},
+       FatalReport("Type mismatch", "0320"), kOld},
+      {"field minutes refused, no history", std::nullopt, "Elapsed: 00:%1:17", {}, 1,
+       FatalReport("Type mismatch", "0320"), kHeader},
   };
   RunRows(rows, std::size(rows));
 }

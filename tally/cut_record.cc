@@ -1,0 +1,85 @@
+#include "tally/cut_record.h"
+
+#include <algorithm>
+
+namespace dalvecor {
+namespace {
+
+// The fixed head of a total line; '9' stands for a digit.
+constexpr std::string_view kTotalHead = "99-99-9999 99:99:99     TOTAL TIME =";
+constexpr std::string_view kMinutesAnd = " Minutes and";
+constexpr std::string_view kSeconds = " Seconds";
+constexpr std::string_view kLogCopyStart = "QUAV: ";
+constexpr std::size_t kSeparatorLineLength = 77 + 2;
+
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+// Whether `bytes` are the first bytes of a total line's head (all of it, when
+// they are as long as it or longer).
+bool StartsLikeTotalHead(std::string_view bytes) {
+  const std::size_t n = std::min(bytes.size(), kTotalHead.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (kTotalHead[i] == '9' ? !IsDigit(bytes[i]) : bytes[i] != kTotalHead[i]) return false;
+  }
+  return true;
+}
+
+bool HoldsLineEndByte(std::string_view bytes) {
+  return bytes.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Whether `bytes` are a proper prefix of one record: the separator line, the
+// log-copy line, then a total line begun.
+bool IsRecordPrefix(std::string_view bytes) {
+  const std::string separator = std::string(77, '-') + "\r\n";
+  if (bytes.size() <= separator.size()) return separator.starts_with(bytes);
+  if (!bytes.starts_with(separator)) return false;
+  bytes.remove_prefix(separator.size());
+  if (bytes.size() <= kLogCopyStart.size()) return kLogCopyStart.starts_with(bytes);
+  if (!bytes.starts_with(kLogCopyStart)) return false;
+  // The log-copy line may hold LFs, but no CR: its first CR ends it.
+  const std::size_t cr = bytes.find('\r');
+  if (cr == std::string_view::npos) return bytes.size() <= kMaxTextLength;
+  if (cr > kMaxTextLength) return false;
+  bytes.remove_prefix(cr + 1);
+  if (bytes.empty()) return true;
+  if (bytes[0] != '\n') return false;
+  bytes.remove_prefix(1);
+  return bytes.size() < kLongestTotalLine + 1 && StartsLikeTotalHead(bytes) &&
+         !HoldsLineEndByte(bytes);
+}
+
+}  // namespace
+
+bool IsWholeTotalLine(std::string_view line) {
+  if (line.size() < kTotalHead.size() + kMinutesAnd.size() + kSeconds.size()) return false;
+  if (!StartsLikeTotalHead(line) || HoldsLineEndByte(line) || !line.ends_with(kSeconds)) {
+    return false;
+  }
+  const std::string_view between =
+      line.substr(kTotalHead.size(), line.size() - kTotalHead.size() - kSeconds.size());
+  return between.find(kMinutesAnd) != std::string_view::npos;
+}
+
+std::optional<CutRecord> FindCutRecord(const TextTail& tail) {
+  if (tail.ended_at_ctrl_z) return std::nullopt;
+  const std::string_view text = tail.bytes;
+  // From the last line end back: the first whole total line met is the last.
+  for (std::size_t end = text.rfind("\r\n"); end != std::string_view::npos;
+       end = end == 0 ? std::string_view::npos : text.rfind("\r\n", end - 1)) {
+    const std::string_view after = text.substr(end + 2);
+    if (after.size() > kLongestRecordPrefix) return std::nullopt;
+    const std::size_t lf = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1);
+    // A line whose start lies before the look back is too long to count.
+    if (lf == std::string_view::npos && !tail.whole) return std::nullopt;
+    const std::size_t start = lf == std::string_view::npos ? 0 : lf + 1;
+    const std::string_view line = text.substr(start, end - start);
+    if (!IsWholeTotalLine(line)) continue;
+    if (line.size() > kLongestTotalLine || !IsRecordPrefix(after)) return std::nullopt;
+    if (after.empty() && !tail.ends_in_nul) return std::nullopt;
+    return CutRecord{Text(line), !text.ends_with("\r\n")};
+  }
+  return std::nullopt;
+}
+
+}  // namespace dalvecor
