@@ -151,7 +151,12 @@ int Control::Run() {
       WriteFatalReport(FatalConditionMessage(fatal.condition));
       return FatalEnd();
     } catch (const std::bad_alloc&) {
-      if (!TakeError(kOutOfStringSpace)) return FatalEnd();
+      // Memory that has run out stays out: no recovery point could go on
+      // from it, and the restart path would start the history afresh.
+      current_error_ = kOutOfStringSpace;
+      error_location_ = lines_[running_].address;
+      WriteFatalReport(ErrorMessage(kOutOfStringSpace));
+      return FatalEnd();
     }
   }
 }
@@ -173,21 +178,15 @@ bool Control::TakeError(int number) {
 }
 
 void Control::WriteFatalReport(std::string_view message) {
-  char address[16];
-  std::snprintf(address, sizeof address, "%04X:%04X",
-                static_cast<unsigned>(error_location_.segment),
-                static_cast<unsigned>(error_location_.offset));
-  std::string report = "\r\n";
-  report += message;
-  report += " in ";
-  report += "line ";
-  report += "No line number in ";
-  report += "module ";
-  report += module_name_;
-  report += " at address ";
-  report += address;
-  report += "\r\n";
-  screen_.Write(report);
+  // Built in place: the report must get out when memory has run out.
+  char report[256];
+  const int length = std::snprintf(
+      report, sizeof report, "\r\n%.*s in line No line number in module %.*s at address %04X:%04X\r\n",
+      static_cast<int>(message.size()), message.data(), static_cast<int>(module_name_.size()),
+      module_name_.data(), static_cast<unsigned>(error_location_.segment),
+      static_cast<unsigned>(error_location_.offset));
+  if (length <= 0) return;
+  screen_.Write(std::string_view(report, std::min(static_cast<std::size_t>(length), sizeof report - 1)));
 }
 
 bool Control::RunEndActions() {

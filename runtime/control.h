@@ -8,7 +8,8 @@
 // unwinding the stack: the form for the program's busiest loops. There is one
 // recovery point for the whole program; an error raised while it is off, or
 // while a handler is already running, ends the program with the fatal error
-// report.
+// report. Memory running out (std::bad_alloc) is never taken by the recovery
+// point: it ends the program at once with the fatal report of error 14.
 //
 //   control.Label(kTallyStep);
 //   control.Statement(0x0040, [&] { control.SetRecoveryPoint(kRestartPath); });

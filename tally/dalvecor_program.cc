@@ -3,6 +3,7 @@
 #include <new>
 
 #include "runtime/control.h"
+#include "runtime/run_lock.h"
 #include "runtime/screen.h"
 #include "runtime/start_up.h"
 #include "runtime/text_file.h"
@@ -24,8 +25,13 @@ int RunDalvecor(Host& host, HistoryReading reading, const LastItemWatch& watch) 
     control.AddEndAction([&files] { files.CloseAllFiles(); });
     // Once per run, not per record: a finished run survives a power loss.
     control.AddEndAction([&files] { files.SyncAppendedFiles(); });
+    // The next run waits for the history to be whole on disk, and not for a
+    // key press.
+    RunLock run_lock(host.process, host.console);
+    control.AddEndAction([&run_lock] { run_lock.Release(); });
 
-    Machine machine{control, files, screen, host.console, host.clock, reading, watch};
+    Machine machine{control,  files,   screen, host.console, host.clock,
+                    run_lock, reading, watch};
     ProgramState state;
     // One flat listing: the driver and its not-found path, then the tally
     // step with the summation in its middle, then the restart path.

@@ -17,8 +17,13 @@ void AddDriver(Machine& m, ProgramState& s) {
   c.Label(kScanNextLine);
   c.Branch(0x0050, [&m] { return m.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next(); });
   c.Statement(0x0060, [&m, &s] { s.current_line = m.files.ReadLine(1); });
-  c.Branch(0x0070, [&s] {
-    return FindText(s.current_line, s.elapsed_marker) != 0 ? Flow::Call(kTallyStep) : Flow::Next();
+  // The first elapsed line takes the run lock, before the history is first
+  // read; it is held to the end of the run, so a run with no elapsed line
+  // never waits for another.
+  c.Branch(0x0070, [&m, &s] {
+    if (FindText(s.current_line, s.elapsed_marker) == 0) return Flow::Next();
+    m.run_lock.Take();
+    return Flow::Call(kTallyStep);
   });
   c.Branch(0x0080, [] { return Flow::GoTo(kScanNextLine); });
   c.Label(kScanDone);

@@ -3,6 +3,7 @@
 #define DALVECOR_TALLY_MACHINE_H_
 
 #include "runtime/control.h"
+#include "runtime/run_lock.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/console.h"
 #include "runtime/screen.h"
@@ -17,6 +18,7 @@ struct Machine {
   Screen& screen;
   platform::Console& console;
   platform::Clock& clock;
+  RunLock& run_lock;
   HistoryReading history_reading;
   const LastItemWatch& last_item_watch;
 };

@@ -1,6 +1,7 @@
 // dalvecor: keeps a running total of connection time in DALVECOR.LOG from the
 // elapsed lines of KENWALLO.LOG.
-#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <span>
 #include <string>
 
@@ -8,28 +9,99 @@
 #include "runtime/platform/posix_console.h"
 #include "runtime/platform/posix_file_system.h"
 #include "runtime/platform/posix_process.h"
+#include "runtime/screen.h"
+#include "runtime/start_up.h"
 #include "tally/command_line.h"
 #include "tally/dalvecor_program.h"
 
-int main(int argc, char* argv[]) {
+// Memory for the last words. Throwing an exception takes memory of its own;
+// when memory has run out and the C++ run time could not set its emergency
+// store aside at start-up, the throw of std::bad_alloc would end the process
+// with an abort instead of the program's report. So the program keeps a
+// reserve, and gives it back the first time an allocation fails, just before
+// it throws: the exception, the fatal report's unwinding and the closing of
+// the files then have room. The sanitizers keep their own allocator.
+#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DALVECOR_KEEPS_OWN_ALLOCATOR 1
+#endif
+#endif
+#else
+#define DALVECOR_KEEPS_OWN_ALLOCATOR 1
+#endif
+
+#ifndef DALVECOR_KEEPS_OWN_ALLOCATOR
+namespace {
+
+constexpr std::size_t kReserveBytes = 64 * 1024;  // below the allocator's mapping threshold
+void* reserve = nullptr;
+
+void* Allocate(std::size_t size) {
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  // The run ends with its report from here on; the reserve is what that
+  // takes.
+  std::free(reserve);
+  reserve = nullptr;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
+
+namespace {
+
+bool SetReserveAside() {
+#ifndef DALVECOR_KEEPS_OWN_ALLOCATOR
+  reserve = std::malloc(kReserveBytes);
+  return reserve != nullptr;
+#else
+  return true;
+#endif
+}
+
+int Main(int argc, char* argv[], dalvecor::platform::PosixConsole& console,
+         dalvecor::Screen& screen) {
   // Help and version are answered before anything touches the screen or a
   // file, so that asking for them never counts the log again.
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
   switch (dalvecor::ReadCommandLine(arguments)) {
     case dalvecor::CommandLineRequest::kHelp:
-      std::fputs(dalvecor::UsageText().c_str(), stdout);
+      screen.Write(dalvecor::UsageText());
       return 0;
     case dalvecor::CommandLineRequest::kVersion:
-      std::fputs(dalvecor::VersionText(DALVECOR_VERSION).c_str(), stdout);
+      screen.Write(dalvecor::VersionText(DALVECOR_VERSION));
       return 0;
     case dalvecor::CommandLineRequest::kRun:
       break;
   }
 
   dalvecor::platform::PosixFileSystem file_system;
-  dalvecor::platform::PosixConsole console;
   dalvecor::platform::PosixClock clock;
   dalvecor::platform::PosixProcess process;
   dalvecor::Host host{file_system, console, clock, process};
-  process.Exit(dalvecor::RunDalvecor(host));
+  return dalvecor::RunDalvecor(host);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Before any file is opened: the standard descriptors are taken, and the
+  // signals of a broken pipe and of the file-size limit are ignored.
+  dalvecor::platform::PrepareProcess();
+  dalvecor::platform::PosixConsole console;
+  dalvecor::Screen screen(console);
+  if (!SetReserveAside()) std::exit(dalvecor::WriteStartUpFailure(screen, "Out of memory"));
+  try {
+    return Main(argc, argv, console, screen);
+  } catch (const std::bad_alloc&) {
+    return dalvecor::WriteStartUpFailure(screen, "Out of memory");
+  }
 }

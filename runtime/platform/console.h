@@ -2,7 +2,9 @@
 //
 // The screen clear acts on the controlling terminal (when there is one), never
 // on a redirected standard output. Everything the program shows goes through
-// WriteStandardOutput, byte for byte; nothing is ever written to standard error.
+// WriteStandardOutput, byte for byte. Standard error gets only what a run says
+// about waiting for another run; never a report. A write that cannot be made
+// (a closed pipe, a full disk) is lost, and the run goes on.
 #ifndef DALVECOR_RUNTIME_PLATFORM_CONSOLE_H_
 #define DALVECOR_RUNTIME_PLATFORM_CONSOLE_H_
 
@@ -18,6 +20,7 @@ class Console {
   virtual bool StandardOutputIsTerminal() = 0;
 
   virtual void WriteStandardOutput(std::string_view bytes) = 0;
+  virtual void WriteStandardError(std::string_view bytes) = 0;
 
   // Blank screen, cursor at the top-left corner. Nothing when there is no
   // terminal or the terminal cannot take control sequences.

@@ -16,7 +16,7 @@ void WriteAll(int fd, std::string_view bytes) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere left to say it
+      return;  // nowhere left to say it (EPIPE, ENOSPC, EBADF, ...)
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -34,6 +34,8 @@ bool PosixConsole::StandardInputIsTerminal() { return ::isatty(0) == 1; }
 bool PosixConsole::StandardOutputIsTerminal() { return ::isatty(1) == 1; }
 
 void PosixConsole::WriteStandardOutput(std::string_view bytes) { WriteAll(1, bytes); }
+
+void PosixConsole::WriteStandardError(std::string_view bytes) { WriteAll(2, bytes); }
 
 void PosixConsole::ClearScreen() {
   if (!TerminalTakesControlSequences()) return;

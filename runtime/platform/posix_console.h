@@ -1,7 +1,8 @@
 // PosixConsole: the console of a POSIX host.
 //
-// Standard output is file descriptor 1, written with write(2) so that nothing
-// is buffered behind the program's back. The screen clear and the key wait use
+// Standard output is file descriptor 1 and standard error descriptor 2, both
+// written with write(2) so that nothing is buffered behind the program's back;
+// a failed write (EPIPE with SIGPIPE ignored, ENOSPC, ...) is dropped. The screen clear and the key wait use
 // the controlling terminal.
 #ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
 #define DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
@@ -15,6 +16,7 @@ class PosixConsole : public Console {
   bool StandardInputIsTerminal() override;
   bool StandardOutputIsTerminal() override;
   void WriteStandardOutput(std::string_view bytes) override;
+  void WriteStandardError(std::string_view bytes) override;
   void ClearScreen() override;
   void WaitForKey() override;
 };

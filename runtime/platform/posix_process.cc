@@ -1,8 +1,12 @@
 #include "runtime/platform/posix_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 extern char** environ;
@@ -19,10 +23,39 @@ std::vector<std::string> PosixProcess::Environment() {
 
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process without a program
+// fault behind it. The signals of faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS, SIGABRT) are left alone: holding one would only hide a
+// fault. SIGPIPE and SIGXFSZ are ignored for the whole run instead.
+constexpr int kNamedTerminationSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Calls visit(signal) for every held signal, named and real-time, without
+// allocating.
+template <typename Visit>
+void ForEachTerminationSignal(Visit visit) {
+  for (int signal_number : kNamedTerminationSignals) visit(signal_number);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    visit(signal_number);
+  }
+#endif
+}
 
 // A flag rather than a signal mask: holding and releasing happen around
-// every record and cost no host call this way. The handler is installed once.
+// every record and cost no host call this way. The handlers are installed once.
 volatile sig_atomic_t holding = 0;
 volatile sig_atomic_t held_signal = 0;
 bool handlers_installed = false;
@@ -39,22 +72,85 @@ void OnTerminationSignal(int signal_number) {
 }
 
 void InstallHandlers() {
-  for (int signal_number : kTerminationSignals) {
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  ForEachTerminationSignal([&action](int other) { sigaddset(&action.sa_mask, other); });
+  action.sa_flags = SA_RESTART;
+  ForEachTerminationSignal([&action](int signal_number) {
     struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0) continue;
+    if (::sigaction(signal_number, nullptr, &current) != 0) return;
     // A signal the caller chose to ignore stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int other : kTerminationSignals) sigaddset(&action.sa_mask, other);
-    action.sa_flags = SA_RESTART;
+    if (current.sa_handler == SIG_IGN) return;
     ::sigaction(signal_number, &action, nullptr);
-  }
+  });
   handlers_installed = true;
 }
 
+double MonotonicSeconds() {
+  timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// How long a run waits before it says that it waits, and between two looks.
+constexpr double kLongWaitSeconds = 1.0;
+constexpr long kPollNanoseconds = 5'000'000;
+
 }  // namespace
+
+void PrepareProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open gives the lowest free descriptor: this one.
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::vector<int> HeldTerminationSignals() {
+  std::vector<int> signals;
+  ForEachTerminationSignal([&signals](int signal_number) { signals.push_back(signal_number); });
+  return signals;
+}
+
+PosixProcess::~PosixProcess() { UnlockRun(); }
+
+Process::RunLockResult PosixProcess::LockRun(const std::function<void()>& on_long_wait) {
+  if (lock_descriptor_ >= 0) return RunLockResult::kLocked;
+  const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return RunLockResult::kUnlocked;
+  const double start = MonotonicSeconds();
+  bool said = false;
+  for (;;) {
+    if (::flock(directory, LOCK_EX | LOCK_NB) == 0) {
+      lock_descriptor_ = directory;
+      return RunLockResult::kLocked;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) break;  // ENOLCK, EOPNOTSUPP, ...: no lock to be had here
+    if (!said && MonotonicSeconds() - start >= kLongWaitSeconds) {
+      said = true;
+      if (on_long_wait) on_long_wait();
+    }
+    const timespec pause = {0, kPollNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::close(directory);
+  return RunLockResult::kUnlocked;
+}
+
+void PosixProcess::UnlockRun() {
+  if (lock_descriptor_ < 0) return;
+  // Closing the descriptor drops the lock.
+  ::close(lock_descriptor_);
+  lock_descriptor_ = -1;
+}
 
 void PosixProcess::HoldTerminationSignals() {
   if (!handlers_installed) InstallHandlers();

@@ -1,4 +1,9 @@
-// PosixProcess: the environment of this process, and its exit.
+// PosixProcess: the environment of this process, its run lock, its
+// termination signals and its exit.
+//
+// The run lock is an flock(2) on a read-only descriptor of the current
+// directory, not of the history file: the history may not exist yet, and a
+// lock on the file would go with every close of it.
 #ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_PROCESS_H_
 #define DALVECOR_RUNTIME_PLATFORM_POSIX_PROCESS_H_
 
@@ -6,12 +11,28 @@
 
 namespace dalvecor::platform {
 
+// What a run needs of the process before anything else: /dev/null on each of
+// descriptors 0, 1 and 2 that is closed, so that no file of the program takes
+// its place, and SIGPIPE and SIGXFSZ ignored, so that a write into a pipe
+// nobody reads or past the file-size limit fails instead of ending the run.
+// Makes no allocation; call it first thing in main.
+void PrepareProcess();
+
+// The termination signals held while a file is open for appending.
+std::vector<int> HeldTerminationSignals();
+
 class PosixProcess : public Process {
  public:
+  ~PosixProcess() override;
   std::vector<std::string> Environment() override;
+  RunLockResult LockRun(const std::function<void()>& on_long_wait) override;
+  void UnlockRun() override;
   void HoldTerminationSignals() override;
   void ReleaseTerminationSignals() override;
   [[noreturn]] void Exit(int status) override;
+
+ private:
+  int lock_descriptor_ = -1;
 };
 
 }  // namespace dalvecor::platform

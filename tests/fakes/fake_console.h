@@ -16,6 +16,10 @@ class FakeConsole : public platform::Console {
     output.append(bytes);
     events += "W";
   }
+  void WriteStandardError(std::string_view bytes) override {
+    standard_error.append(bytes);
+    events += "E";
+  }
   void ClearScreen() override {
     ++clears;
     events += "C";
@@ -28,7 +32,8 @@ class FakeConsole : public platform::Console {
   bool stdin_is_terminal = false;
   bool stdout_is_terminal = false;
   std::string output;
-  std::string events;  // C clear, W write, K key wait, in order
+  std::string standard_error;
+  std::string events;  // C clear, W write, E standard error, K key wait, in order
   int clears = 0;
   int key_waits = 0;
 };

@@ -243,17 +243,25 @@ TEST_F(ControlTest, FailingEndActionGetsItsOwnReportAndTheRestStillRuns) {
   EXPECT_EQ(later_action_runs, 1);
 }
 
-TEST_F(ControlTest, MemoryRunningOutIsOutOfStringSpace) {
+// No recovery point takes it: going on would only run out again, and in the
+// tally step the restart path would start the history afresh.
+TEST_F(ControlTest, MemoryRunningOutEndsTheRunWithOutOfStringSpace) {
   Step(0x10, "a", [&] { control_.SetRecoveryPoint(kHandler); });
   control_.Statement(0x20, [] { throw std::bad_alloc(); });
   control_.Label(kHandler);
-  int taken = 0;
+  bool handler_ran = false;
   control_.Statement(0x30, [&] {
-    taken = control_.current_error();
+    handler_ran = true;
     control_.EndProgram();
   });
-  EXPECT_EQ(control_.Run(), 0);
-  EXPECT_EQ(taken, kOutOfStringSpace);
+  int end_actions = 0;
+  control_.AddEndAction([&] { ++end_actions; });
+  EXPECT_EQ(control_.Run(), 1);
+  EXPECT_FALSE(handler_ran);
+  EXPECT_EQ(end_actions, 1);
+  EXPECT_EQ(control_.current_error(), kOutOfStringSpace);
+  EXPECT_EQ(trace_, "a");
+  EXPECT_EQ(console_.output, Report("Out of string space", "1000:0020"));
 }
 
 }  // namespace
