@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "runtime/error_number.h"
+#include "runtime/platform/file_system.h"
 #include "runtime/run_time_error.h"
 
 namespace dalvecor {
@@ -25,7 +26,9 @@ struct HostErrorRow {
 // - access denied: EACCES, EPERM; a sharing or lock conflict: EBUSY, ETXTBSY,
 //   EAGAIN (what a mandatory lock refuses with);
 // - a directory named like the file: EISDIR, access denied as on a disk whose
-//   directory entry is not a file;
+//   directory entry is not a file; and so is a FIFO or a socket that the host
+//   will not open as asked (platform::kSpecialFile, which the file services
+//   give for the host's ENXIO there);
 // - disk full: ENOSPC, EDQUOT, and EFBIG, a file that may grow no more; on
 //   creating, a full disk or quota is a directory with no room for the entry;
 // - the device conditions: write-protected (EROFS), no such drive (ENXIO,
@@ -39,6 +42,7 @@ constexpr HostErrorRow kRows[] = {
     {EACCES,        75,        75,          75,     75,   75,    75},
     {EPERM,         75,        75,          75,     75,   75,    75},
     {EISDIR,        75,        75,          75,     75,   75,    75},
+    {platform::kSpecialFile, 75, 75,        75,     75,   75,    75},
     {EBUSY,         70,        70,          70,     70,   70,    70},
     {ETXTBSY,       70,        70,          70,     70,   70,    70},
     {EAGAIN,        70,        70,          70,     70,   70,    70},

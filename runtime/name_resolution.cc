@@ -70,7 +70,7 @@ int WhatIsMissing(platform::FileSystem& file_system, const std::string& name) {
   platform::FileIdentity directory;
   const int result = file_system.IdentifyName(name.substr(0, slash), &directory);
   if (result == ENOENT || result == ENOTDIR) return ENOTDIR;
-  if (result == 0 && !directory.is_directory) return ENOTDIR;
+  if (result == 0 && directory.kind != platform::FileKind::kDirectory) return ENOTDIR;
   return ENOENT;
 }
 

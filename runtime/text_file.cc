@@ -70,9 +70,11 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
 
   FileIdentity identity;
   result = file_system_.Identify(handle, &identity);
-  if (result != 0 || identity.is_directory) {
+  if (result != 0 || identity.kind != platform::FileKind::kRegular) {
     file_system_.Close(handle);
-    // The host lets a directory be opened for reading; DOS denies access.
+    // The host lets a directory, a FIFO or a device be opened for reading;
+    // DOS denies access to a directory entry that is not a file. A FIFO
+    // would wait for a writer, a device such as /dev/zero never ends.
     RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForReading, result)
                            : kPathFileAccessError);
   }
@@ -123,7 +125,8 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
       OpenForAppendingOrCreate(resolved.host_entry, resolved.creation, &opened);
   FileIdentity identity;
   const int result = file_system_.Identify(handle, &identity);
-  if (result != 0 || identity.is_directory) {
+  // Only a regular file is appended to: /dev/full would refuse every write.
+  if (result != 0 || identity.kind != platform::FileKind::kRegular) {
     file_system_.Close(handle);
     RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForAppending, result)
                            : kPathFileAccessError);

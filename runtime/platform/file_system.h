@@ -3,7 +3,9 @@
 // Every call answers with a host error number (a POSIX errno value), 0 for
 // success, so that "not found" stays apart from "refused" and each can become
 // its own run-time error one layer up. Reads and writes are positional: the
-// caller keeps the position, the host keeps none.
+// caller keeps the position, the host keeps none. Opening never waits: a FIFO
+// with no writer opens at once, and one the host will not open as asked (a
+// FIFO with no reader, for writing; a socket) is refused with kSpecialFile.
 //
 //   Open("KENWALLO.LOG", OpenMode::kRead, &h)   -> 0, or ENOENT, EACCES, ...
 //   ReadAt(h, 0, buf, 512, &got)                -> 0 with got == 0 at the end
@@ -11,6 +13,7 @@
 #ifndef DALVECOR_RUNTIME_PLATFORM_FILE_SYSTEM_H_
 #define DALVECOR_RUNTIME_PLATFORM_FILE_SYSTEM_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +25,19 @@ using FileHandle = int;
 
 enum class OpenMode { kRead, kReadWrite, kWriteOnly };
 
+// Open's refusal of a name that is neither a file nor a directory (a FIFO, a
+// socket) and that the host will not open as asked. The host says ENXIO
+// there, which elsewhere means a device that is not present; open never
+// gives ENOTSUP for the ways the file services open, so it names this.
+inline constexpr int kSpecialFile = ENOTSUP;
+
+// What the entry is: only a regular file holds text to read or append to.
+enum class FileKind {
+  kRegular,
+  kDirectory,
+  kOther,  // a FIFO, a character or block device, a socket
+};
+
 // What tells one file from another, and whether it changed: two names reach
 // the same file when device and inode agree.
 struct FileIdentity {
@@ -30,7 +46,7 @@ struct FileIdentity {
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;
   std::int64_t changed_ns = 0;
-  bool is_directory = false;
+  FileKind kind = FileKind::kRegular;
 
   bool SameFile(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;

@@ -22,7 +22,9 @@ FileIdentity IdentityOf(const struct stat& status) {
   identity.size = static_cast<std::int64_t>(status.st_size);
   identity.modified_ns = Nanoseconds(status.st_mtim);
   identity.changed_ns = Nanoseconds(status.st_ctim);
-  identity.is_directory = S_ISDIR(status.st_mode);
+  identity.kind = S_ISREG(status.st_mode)   ? FileKind::kRegular
+                  : S_ISDIR(status.st_mode) ? FileKind::kDirectory
+                                            : FileKind::kOther;
   return identity;
 }
 
@@ -53,12 +55,25 @@ int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
   return result;
 }
 
+// O_NONBLOCK keeps the open of a FIFO from waiting for its other end; the
+// caller looks at what it opened and lets go of all but a regular file, for
+// which the flag changes nothing on this host, so it is left on.
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   int descriptor;
   do {
-    descriptor = open(name.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOCTTY);
+    descriptor = open(name.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return errno;
+  if (descriptor < 0) {
+    const int refusal = errno;
+    // ENXIO is a device that is not present, but also a FIFO opened for
+    // writing with no reader, or a socket: those are there, just not files.
+    struct stat status;
+    if (refusal == ENXIO && stat(name.c_str(), &status) == 0 &&
+        (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+      return kSpecialFile;
+    }
+    return refusal;
+  }
   *handle = descriptor;
   return 0;
 }

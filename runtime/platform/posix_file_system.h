@@ -1,5 +1,6 @@
 // PosixFileSystem: the host's file services through open, pread, pwrite,
-// fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec;
+// fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec
+// and without waiting (O_NONBLOCK), so a FIFO never holds the run up;
 // a call interrupted by a signal is made again, except close, which on this
 // host has let go of the descriptor whatever it reports.
 //

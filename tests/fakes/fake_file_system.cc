@@ -12,6 +12,7 @@ namespace dalvecor::testing {
 
 using platform::FileHandle;
 using platform::FileIdentity;
+using platform::FileKind;
 using platform::OpenMode;
 
 std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode(bool directory) {
@@ -38,6 +39,14 @@ void FakeFileSystem::AddFile(const std::string& name, std::string bytes) {
 void FakeFileSystem::AddDirectory(const std::string& name) {
   if (entries_.count(name) != 0) Misuse(name + " exists");
   entries_[name] = Entry{NewNode(true), next_order_++};
+}
+
+void FakeFileSystem::AddSpecialFile(const std::string& name, int open_error) {
+  if (entries_.count(name) != 0) Misuse(name + " exists");
+  auto node = NewNode(false);
+  node->special = true;
+  node->open_error = open_error;
+  entries_[name] = Entry{node, next_order_++};
 }
 
 void FakeFileSystem::Link(const std::string& existing, const std::string& name) {
@@ -111,7 +120,9 @@ FileIdentity FakeFileSystem::Describe(const Node& node) {
   identity.size = static_cast<std::int64_t>(node.bytes.size());
   identity.modified_ns = node.modified_ns;
   identity.changed_ns = node.changed_ns;
-  identity.is_directory = node.directory;
+  identity.kind = node.directory ? FileKind::kDirectory
+                 : node.special ? FileKind::kOther
+                                : FileKind::kRegular;
   return identity;
 }
 
@@ -213,6 +224,7 @@ int FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* han
   std::shared_ptr<Node> node;
   if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
   if (node->directory && mode != OpenMode::kRead) return call.result = EISDIR;
+  if (node->special && node->open_error != 0) return call.result = node->open_error;
   const bool reads = mode != OpenMode::kWriteOnly;
   const bool writes = mode != OpenMode::kRead;
   if ((reads && !node->readable) || (writes && !node->writable)) return call.result = EACCES;
@@ -241,8 +253,14 @@ int FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
   if (auto fault = Fire(FakeOp::kRead, open->name, open->mode)) return call.result = fault->error;
   if (open->mode == OpenMode::kWriteOnly) return call.result = EBADF;
   if (open->node->directory) return call.result = EISDIR;
-  const std::string& bytes = open->node->bytes;
   if (offset < 0) return call.result = EINVAL;
+  if (open->node->special) {
+    std::memset(buffer, 0, size);
+    *got = size;
+    call.done = size;
+    return 0;
+  }
+  const std::string& bytes = open->node->bytes;
   if (static_cast<std::size_t>(offset) >= bytes.size()) return 0;
   *got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
   std::memcpy(buffer, bytes.data() + offset, *got);
@@ -268,6 +286,7 @@ int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* 
     return call.result = EBADF;
   }
   Node& node = *open->node;
+  if (node.special) return call.result = result != 0 ? result : ENOSPC;  // nothing stored
   const std::size_t start = static_cast<std::size_t>(offset);
   if (capacity_) {
     const std::size_t held = BytesHeld();

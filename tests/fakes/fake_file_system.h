@@ -1,5 +1,5 @@
 // FakeFileSystem: files and directories in memory, told apart by case as on
-// Linux; two names may share one file (a link). Every call is recorded, and the
+// Linux, and special files; two names may share one file (a link). Every call is recorded, and the
 // n-th call of a kind on a file (opened in a given mode, if asked) fails on
 // request, once or from then on, with a chosen errno, or stores only k bytes,
 // or runs out of memory. Each change moves the file's times on. Misuse (a
@@ -71,6 +71,11 @@ class FakeFileSystem : public platform::FileSystem {
   // The files, set up and changed behind the program's back.
   void AddFile(const std::string& name, std::string bytes = {});
   void AddDirectory(const std::string& name);
+  // A FIFO, device or socket: its reads give NUL bytes without end, as
+  // /dev/zero does, and its writes find no room, as on /dev/full, so a run
+  // that took it for a file would not end. Every open of it gives
+  // `open_error` (platform::kSpecialFile for a socket), or succeeds for 0.
+  void AddSpecialFile(const std::string& name, int open_error = 0);
   void Link(const std::string& existing, const std::string& name);
   void SetContents(const std::string& name, std::string bytes);
   void Remove(const std::string& name);
@@ -117,6 +122,8 @@ class FakeFileSystem : public platform::FileSystem {
  private:
   struct Node {
     bool directory = false;
+    bool special = false;
+    int open_error = 0;  // special files: what every open of it gives
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;

@@ -85,6 +85,8 @@ TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
       {"reading, no handle free anywhere", true, true, FakeOp::kOpen, ENFILE, kFileNotFound},
       {"reading, a directory of the path", true, true, FakeOp::kOpen, ENOTDIR, kPathNotFound},
       {"reading, a directory", true, true, FakeOp::kOpen, EISDIR, kPathFileAccessError},
+      {"reading, a socket", true, true, FakeOp::kOpen, platform::kSpecialFile,
+       kPathFileAccessError},
       {"reading, device failure", true, true, FakeOp::kOpen, EIO, kDeviceIoError},
       {"reading, no such device", true, true, FakeOp::kOpen, ENXIO, kDeviceUnavailable},
       {"reading, no medium", true, true, FakeOp::kOpen, ENOMEDIUM, kDiskNotReady},
@@ -94,6 +96,8 @@ TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
       {"appending, write-protected", false, true, FakeOp::kOpen, EROFS, kPermissionDenied},
       {"appending, device failure", false, true, FakeOp::kOpen, EIO, kDeviceIoError},
       {"appending, a name too long", false, true, FakeOp::kOpen, ENAMETOOLONG, kPathFileAccessError},
+      {"appending, a FIFO with no reader", false, true, FakeOp::kOpen, platform::kSpecialFile,
+       kPathFileAccessError},
       {"creating, directory full", false, false, FakeOp::kCreate, ENOSPC, kTooManyFiles},
       {"creating, quota spent", false, false, FakeOp::kCreate, EDQUOT, kTooManyFiles},
       {"creating, reported not found", false, false, FakeOp::kCreate, ENOENT, kFileNotFound},
@@ -167,6 +171,44 @@ TEST_F(TextFileTest, ADirectoryNamedLikeTheFileIsRefused) {
   EXPECT_FALSE(files_.IsOpen(3));
   EXPECT_EQ(fs_.open_handles(), 0u);
   EXPECT_FALSE(fs_.Exists("DALVECOR.LOG")) << "nothing created beside it";
+}
+
+// A FIFO, a device or a socket is refused as a directory is, whether the host
+// opens it or not: nothing of it is read, nothing written, nothing created.
+// The fake's special file reads NUL bytes for ever and has no room, so a
+// file taken for a regular one would show here.
+TEST_F(TextFileTest, ASpecialFileNamedLikeTheFileIsRefused) {
+  const struct {
+    const char* what;
+    int open_error;
+  } cases[] = {
+      {"one the host opens (a FIFO, /dev/zero, /dev/full)", 0},
+      {"one the host will not open (a FIFO with no reader, a socket)", platform::kSpecialFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"DALVECOR.LOG", "dalvecor.log"}) {
+      SCOPED_TRACE(name);
+      testing::FakeFileSystem fs;
+      fs.AddSpecialFile(name, c.open_error);
+      TextFiles files(fs);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForReading("DALVECOR.LOG", 2); }),
+                kPathFileAccessError);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem); }),
+                kPathFileAccessError);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForAppending("Dalvecor.Log", 3); }),
+                kPathFileAccessError);
+      EXPECT_FALSE(files.IsOpen(2));
+      EXPECT_FALSE(files.IsOpen(3));
+      EXPECT_EQ(fs.open_handles(), 0u);
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kRead).empty());
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kWrite).empty());
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kCreate).empty());
+      std::vector<std::string> entries;
+      fs.ListCurrentDirectory(&entries);
+      EXPECT_EQ(entries, std::vector<std::string>{name}) << "nothing created beside it";
+    }
+  }
 }
 
 TEST_F(TextFileTest, AMissingDirectoryOfThePathIsPathNotFound) {
