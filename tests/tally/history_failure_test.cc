@@ -108,7 +108,9 @@ TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
       {"a refused read (75)", kOld, kLine, read_fault(EACCES), 1, open, kOld},
       {"a sharing violation (70)", kOld, kLine, read_fault(EAGAIN), 1, open, kOld},
       {"a device error (57)", kOld, kLine, read_fault(EIO), 1, open, kOld},
-      {"no text memory left (14)", kOld, kLine, read_fault(0, true), 1, open, kOld},
+      // Memory that has run out ends the run at once, where it ran out.
+      {"no text memory left (14)", kOld, kLine, read_fault(0, true), 1,
+       FatalReport("Out of string space", "0220"), kOld},
   };
   RunRows(rows, std::size(rows));
 }

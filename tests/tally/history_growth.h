@@ -11,7 +11,10 @@
 //   P  a part of either, from its start, cut short by a failed write or by the
 //      run's end (a lone separator line is such a part: a log-copy line that
 //      could not be built),
-// in the order ((P? H?) R)* (P? H? P?): records follow the elapsed lines one
+//   L  the CR LF owed before the first line appended for an elapsed line, when
+//      the text before it (NULs dropped) does not end in one: after a cut
+//      record,
+// in the order (L? (P? H?) R)* (L? P? H? P?): records follow the elapsed lines one
 // by one, at most one header line comes before each, and a cut part is last
 // or followed by the header line of the restart (which may be cut short in
 // turn, at the end). A record whose close failed
@@ -103,6 +106,15 @@ inline Match MatchHeader(std::string_view bytes) {
   return walk.Result(walk.Literal(kHeaderLine));
 }
 
+// Whether the text before `at`, NULs dropped, ends in CR LF.
+inline bool EndsInLineEnd(std::string_view bytes, std::size_t at) {
+  std::string last;
+  for (std::size_t i = at; i > 0 && last.size() < 2; --i) {
+    if (bytes[i - 1] != '\0') last.insert(last.begin(), bytes[i - 1]);
+  }
+  return last == "\r\n";
+}
+
 inline void WriteAt(std::string& model, std::size_t at, std::string_view text) {
   if (model.size() < at + text.size()) model.resize(at + text.size());
   std::copy(text.begin(), text.end(), model.begin() + static_cast<std::ptrdiff_t>(at));
@@ -131,6 +143,16 @@ inline std::string Continue(Replay r, const std::string& now,
                              ? MatchRecord(rest, elapsed_lines[r.records])
                              : Match{};
     const Match header = MatchHeader(rest);
+    Match line_end;
+    if ((r.pieces.empty() || r.pieces.back() == 'R') && !EndsInLineEnd(model, at)) {
+      PatternWalk walk(rest);
+      line_end = walk.Result(walk.Literal("\r\n"));
+    }
+    if (line_end.whole) {
+      WriteAt(model, at, "\r\n");
+      r.pieces += 'L';
+      continue;
+    }
     const Match repeat = r.may_repeat && r.headers == 1
                              ? MatchRecord(rest, elapsed_lines[r.records - 1])
                              : Match{};
@@ -160,7 +182,7 @@ inline std::string Continue(Replay r, const std::string& now,
     // A cut part: the longest that leaves the end, or a header line next
     // when this gap has none yet. The trial file is `now` up to at + length
     // and the model beyond.
-    std::size_t length = std::max({record.length, header.length, repeat.length});
+    std::size_t length = std::max({record.length, header.length, repeat.length, line_end.length});
     for (; length > 0; --length) {
       const std::size_t written = at + length;
       const std::size_t size = std::max(model.size(), written);

@@ -39,6 +39,11 @@ TEST(HistoryGrowthTest, TakesWhatTheAppendsMayLeave) {
        "abc" + kHeader},
       {"over a Ctrl-Z with old bytes left behind a short text", "abc\x1A" + std::string(40, 'z'),
        "abc" + kR1.substr(0, 20) + std::string(21, 'z')},
+      {"a line end owed after a cut record, then the record", "x" + kR1.substr(0, 100),
+       "x" + kR1.substr(0, 100) + "\r\n" + kR1},
+      {"a line end owed, then the restart's header line", "x" + kR1.substr(0, 100),
+       "x" + kR1.substr(0, 100) + "\r\n" + kHeader + kR1},
+      {"a line end owed, cut at its CR", "x" + kR1.substr(0, 100), "x" + kR1.substr(0, 100) + "\r"},
       {"a total line with an exponent", kOld,
        kOld + kSeparator + "QUAV: " + kLines[0] + "\r\n" + TotalLine(" 1E+07", "-5.5")},
   };
@@ -72,6 +77,8 @@ TEST(HistoryGrowthTest, RefusesWhatACycleOrATornAppendWouldLeave) {
       {"a cut record followed by a record", kOld + kR1.substr(0, 40) + kR1},
       {"a cut record in the middle", kOld + kR1.substr(0, 40) + kR2},
       {"a cut header line followed by more", kOld + kR1.substr(0, 15) + kHeader.substr(0, 15) + kR1},
+      {"a line end where the text ends in one", kOld + "\r\n" + kR1},
+      {"a line end behind a header line", kOld + kHeader + "\r\n" + kR1},
       {"a torn old byte", "olD\r\n" + kR1},
       {"a shortened file", "ol"},
       {"another date", kOld + kSeparator + "QUAV: " + kLines[0] + "\r\n" +

@@ -1,0 +1,72 @@
+// A record is written only when this program can read it back: its log-copy
+// line fits a text, and the item reader, reading the record from its line
+// start, ends on the record's own total line, with no item of the longest
+// text and no quote left open. Otherwise the run ends at once with error 5
+// and the history keeps its bytes; a record that passes is read back by the
+// next line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/tally/whole_run.h"
+
+namespace dalvecor::testing {
+namespace {
+
+// A log line of `length` bytes that ends in the elapsed field 00:04:17.
+std::string LineOf(std::size_t length) {
+  const std::string field = "Elapsed: 00:04:17";
+  return std::string(length - field.size(), 'x') + field;
+}
+
+TEST(RecordCheckTest, ARecordThatCouldNotBeReadBackIsRefused) {
+  const std::string refused = FatalReport("Illegal function call", "0370");
+  const struct {
+    const char* name;
+    std::string line;
+    bool written;
+  } cases[] = {
+      // "QUAV: " and the line: 32766 bytes read back, 32767 are an item of
+      // the longest text, and from 32768 on they are no text at all.
+      {"a line of 32760 bytes", LineOf(32760), true},
+      {"a line of 32761 bytes", LineOf(32761), false},
+      {"a line of 32762 bytes", LineOf(32762), false},
+      {"a line of 32766 bytes", LineOf(32766), false},
+      {"a comma, then a quote nothing closes", "Call x, \"open Elapsed: 00:04:17", false},
+      {"a comma, then spaces and an open quote", "Call x,   \"open Elapsed: 00:04:17", false},
+      {"a comma, then a quote that closes", "Call x, \"closed\" Elapsed: 00:04:17", true},
+      {"a quote inside an item", "Call \"A, B\" Elapsed: 00:04:17", true},
+      // Long items of a line that commas cut are read back.
+      {"commas cut a long line", std::string(20000, 'x') + "," + LineOf(12000), true},
+  };
+  for (HistoryReading reading : kBothReadings) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + ReadingName(reading));
+      FakeHost host;
+      // A second line that reads the record back when it was written.
+      host.fs.AddFile(kLog, c.line + "\r\nElapsed: 00:01:00\r\n");
+      host.fs.AddFile(kHistory, kOldHistory);
+      if (c.written) {
+        ExpectRun(host, reading,
+                  {0, "", kOldHistory + Record(c.line, " 45", " 7") +
+                              Record("Elapsed: 00:01:00", " 46", " 7")});
+      } else {
+        ExpectRun(host, reading, {1, refused, kOldHistory});
+      }
+    }
+  }
+}
+
+// The check comes after a restart as well: the header line that the failed
+// read wrote stays, and nothing of the record follows it.
+TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesOnlyTheHeaderLine) {
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    host.fs.AddFile(kLog, "Call x, \"open Elapsed: 00:01:00\r\n");
+    ExpectRun(host, reading, {1, FatalReport("Illegal function call", "0370"), kHeader});
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::testing
