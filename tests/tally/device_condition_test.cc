@@ -95,5 +95,41 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
   }
 }
 
+// A FIFO, device or socket as either file, or a link to one, whether the host
+// opens it or not. The fake's special file reads NUL bytes without end and
+// has no room, so a run that took it for a file would run into the call
+// limit. The log is not found; the history is refused at the previous-total
+// read and again by the restart path, whose refusal is fatal.
+TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
+  const struct {
+    const char* what;
+    int open_error;
+  } kinds[] = {
+      {"a FIFO or a device that opens", 0},
+      {"a FIFO with no reader or a socket", platform::kSpecialFile},
+  };
+  for (const auto& kind : kinds) {
+    for (const char* file : {kLog, kHistory}) {
+      for (bool linked : {false, true}) {
+        SCOPED_TRACE(std::string(kind.what) + " as " + file + (linked ? ", linked" : ""));
+        FakeHost host;
+        const std::string special = linked ? "special" : file;
+        host.fs.AddSpecialFile(special, kind.open_error);
+        if (linked) host.fs.Link(special, file);
+        if (file != std::string(kLog)) host.fs.AddFile(kLog, kLine + "\r\n");
+        if (file == std::string(kLog)) {
+          ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
+        } else {
+          ExpectRun(host, HistoryReading::kResume,
+                    {1, FatalReport("Path/File access error", "0500"), ""});
+        }
+        EXPECT_TRUE(host.fs.CallsOf(FakeOp::kRead, file).empty());
+        EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());
+        EXPECT_TRUE(host.fs.CallsOf(FakeOp::kCreate).empty());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dalvecor::testing
