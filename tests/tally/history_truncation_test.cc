@@ -1,8 +1,11 @@
 // A history file cut at every byte, then one elapsed line tallied over it:
 // no run fails, the cut bytes stay as they are, and one record follows them,
 // after a header line when the last item is neither a total line nor the
-// header line. Where the cut leaves a whole entry, or a total line with its
-// "Sec", the record's total is known exactly.
+// header line and no record was cut short after a whole total line. Where
+// the cut leaves a whole entry, or a total line with its "Sec", the record's
+// total is known exactly. A last record cut short right after the record
+// before it (a full disk, a killed run, a power loss) goes on from that
+// record's total.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,6 +56,48 @@ TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
       EXPECT_EQ(added.substr(added.size() - 10), " Seconds\r\n") << "a whole record last";
       if (const auto found = known.find(cut); found != known.end()) {
         EXPECT_EQ(added, found->second);
+      }
+    }
+  }
+}
+
+// The last record follows the one before it directly, as a run writes them.
+// Cut anywhere inside it, with or without the NULs that a power loss leaves,
+// the run goes on from the total before it, on a line of its own; cut after
+// its " Seconds" it goes on from its own total.
+TEST(HistoryTruncationTest, ACutLastRecordGoesOnFromTheTotalBeforeIt) {
+  const std::string first = Record("a Elapsed: 00:10:40", " 10", " 40");
+  const std::string second = Record("b Elapsed: 00:05:30", " 16", " 10");
+  const std::string full = kHeader + first + second;
+  const std::size_t start = kHeader.size() + first.size();
+  const std::string line = "Elapsed: 00:01:01";
+  const std::string from_first = Record(line, " 11", " 41");
+  const std::string from_second = Record(line, " 17", " 11");
+  const std::string nuls(700, '\0');
+
+  for (HistoryReading reading : kBothReadings) {
+    for (std::size_t cut = start; cut <= full.size(); ++cut) {
+      for (bool nul_tail : {false, true}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + (nul_tail ? " and NULs, " : ", ") +
+                     ReadingName(reading));
+        const std::string kept = full.substr(0, cut);
+        std::string added;
+        if (cut == full.size() - 1 && nul_tail) {
+          // A CR without its LF, then NULs: the NULs are the last item, and
+          // what follows the total before holds a CR where no record has one.
+          added = kHeader + Record(line, " 1", " 1");
+        } else if (cut >= full.size() - 2) {
+          added = from_second;  // " Seconds" is there: its own total
+        } else {
+          added = (kept.ends_with("\r\n") ? "" : "\r\n") + from_first;
+        }
+        const std::string before = kept + (nul_tail ? nuls : "");
+        FakeHost host;
+        host.fs.AddFile(kLog, line + "\r\n");
+        host.fs.AddFile(kHistory, before);
+        ASSERT_EQ(host.Run(reading), 0);
+        EXPECT_EQ(host.console.output, "");
+        EXPECT_EQ(host.fs.Contents(kHistory), before + added);
       }
     }
   }
