@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tally/cut_record.h"
 #include "tally/dalvecor_program.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
@@ -140,9 +141,19 @@ class Generator {
         history += "\x1A" + std::string(130 + Below(200), 'o') + "\x1A" + Junk(3);
         break;
       case 4: history += std::string(1 + Below(3), ' '); break;  // only spaces after the end
+      case 5: history += CutRecord(); break;
+      case 6:  // a record cut short, or a whole one, then the NULs of a power loss
+        history += (Chance(50) ? CutRecord() : Record()) + std::string(1 + Below(600), '\0');
+        break;
       default: break;
     }
     return history;
+  }
+
+  // A whole total line, then a record cut at any of its bytes.
+  std::string CutRecord() {
+    const std::string record = Record();
+    return TotalLine() + record.substr(0, static_cast<std::size_t>(Below(static_cast<int>(record.size()))));
   }
 
   std::string Log() {
@@ -165,6 +176,7 @@ struct Reached {
   int ctrl_z_before_and_near_end = 0;
   int unclosed_quote = 0;
   int past_a_block = 0;
+  int nul_tail = 0;
 
   void Note(const Workload& w) {
     for (std::size_t at = w.log.find(','); at != std::string::npos; at = w.log.find(',', at + 1)) {
@@ -187,6 +199,7 @@ struct Reached {
     if (near_end) ++ctrl_z_near_end;
     if (near_end && first_ctrl_z < window) ++ctrl_z_before_and_near_end;
     if (h.size() > kReadBlock) ++past_a_block;
+    if (h.back() == '\0') ++nul_tail;
   }
 };
 
@@ -260,10 +273,21 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
   constexpr int kCases = 3000;
   Reached reached;
   int resumed_passes = 0;
+  int cut_records = 0;
   for (int seed = 1; seed <= kCases; ++seed) {
     Generator generator(static_cast<std::uint32_t>(seed));
     const Workload w = generator.Next();
     reached.Note(w);
+    if (w.history) {
+      TextTail tail;
+      tail.ended_at_ctrl_z = w.history->find('\x1A') != std::string::npos;
+      tail.whole = true;
+      tail.ends_in_nul = !w.history->empty() && w.history->back() == '\0';
+      for (char c : *w.history) {
+        if (c != '\0') tail.bytes += c;
+      }
+      cut_records += FindCutRecord(tail).has_value();
+    }
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + Describe(w));
     const Outcome resumed = RunOver(w, HistoryReading::kResume);
     const Outcome full = RunOver(w, HistoryReading::kFullReread);
@@ -280,6 +304,8 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
   EXPECT_GT(reached.ctrl_z_before_and_near_end, 0);
   EXPECT_GT(reached.unclosed_quote, 0);
   EXPECT_GT(reached.past_a_block, 0);
+  EXPECT_GT(reached.nul_tail, 0);
+  EXPECT_GT(cut_records, 0) << "no history ended in a cut record";
   EXPECT_GT(resumed_passes, kCases);
 }
 
