@@ -139,6 +139,22 @@ TEST_F(TallyEndToEndTest, CommasAndQuotesAreCopiedAndAnOpenQuoteIsRefused) {
             kHeader + Record(plain, " 1", " 2") + Record(plain, " 2", " 4"));
 }
 
+TEST_F(TallyEndToEndTest, ALineTooLongToBeReadBackIsRefused) {
+  const std::string field = "Elapsed: 00:01:00";
+  // "QUAV: " and a line of 32760 bytes are the longest item a read takes.
+  const std::string longest = std::string(32760 - field.size(), 'x') + field;
+  EXPECT_EQ(Tally(Crlf(longest) + Crlf(field), kHeader),
+            kHeader + Record(longest, " 1", " 0") + Record(field, " 2", " 0"));
+  for (std::size_t length : {32761u, 32766u}) {
+    SCOPED_TRACE(length);
+    const std::string line = std::string(length - field.size(), 'x') + field;
+    EXPECT_EQ(Tally(Crlf(line) + Crlf(field), kHeader, true, 1), kHeader);
+    EXPECT_EQ(last_.standard_output,
+              "\r\nIllegal function call in line No line number in module DALVECOR at address "
+              "1000:0370\r\n");
+  }
+}
+
 TEST_F(TallyEndToEndTest, UnreadableTotalsTakeTheRestartPath) {
   const std::string line = "Elapsed: 00:01:01";
   struct Case {
