@@ -1,0 +1,129 @@
+// Runs started together in one directory, end to end: they take turns with
+// the history, so what they leave is the history of the same runs one after
+// another. With the clock frozen every run over the same log writes the same
+// records, so whatever the order, the history must equal that of the runs
+// made one at a time. A run that has to wait says so once on standard error,
+// and completes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/history_fixtures.h"
+#include "tests/e2e/program_runner.h"
+
+namespace dalvecor::e2e {
+namespace {
+
+std::string LogOf(int elapsed_lines) {
+  std::string log;
+  for (int i = 1; i <= elapsed_lines; ++i) {
+    const std::string minutes = std::to_string(10 + i % 7);
+    const std::string seconds = std::to_string(10 + i % 50);
+    log += Crlf("Call " + std::to_string(i) + " ended  Elapsed: 00:" + minutes + ":" + seconds);
+  }
+  return log;
+}
+
+const std::string kEarlierHistory = kHeader + Record("Elapsed: 00:41:07", " 41", " 7");
+
+TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnother) {
+  ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+  struct Case {
+    int runs;
+    int elapsed_lines;
+    bool existing_history;
+  };
+  const Case cases[] = {
+      {2, 1, false},    {2, 1, true},    {4, 1, false},    {4, 1, true},
+      {2, 2000, false}, {2, 2000, true}, {4, 2000, false}, {4, 2000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.runs) + " runs over " + std::to_string(c.elapsed_lines) +
+                 " elapsed lines, " + (c.existing_history ? "existing" : "fresh") + " history");
+    const std::string log = LogOf(c.elapsed_lines);
+
+    ScratchDirectory one_at_a_time;
+    one_at_a_time.Write("KENWALLO.LOG", log);
+    if (c.existing_history) one_at_a_time.Write("DALVECOR.LOG", kEarlierHistory);
+    for (int run = 0; run < c.runs; ++run) ASSERT_EQ(RunDalvecor(one_at_a_time).exit_status, 0);
+    const std::string expected = one_at_a_time.Read("DALVECOR.LOG");
+
+    // A few rounds: the turns come in a different order each time.
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ScratchDirectory together;
+      together.Write("KENWALLO.LOG", log);
+      if (c.existing_history) together.Write("DALVECOR.LOG", kEarlierHistory);
+      const std::vector<RunResult> results =
+          RunDalvecorTogether(together, std::vector<RunOptions>(c.runs));
+      for (const RunResult& result : results) {
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.standard_output, "");
+        // Only a run that waited a second may say so.
+        if (!result.standard_error.empty()) {
+          EXPECT_EQ(result.standard_error,
+                    "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
+        }
+      }
+      const std::string history = together.Read("DALVECOR.LOG");
+      ASSERT_EQ(history.size(), expected.size());
+      ASSERT_TRUE(history == expected) << "the history differs from that of runs one at a time";
+      EXPECT_EQ(together.Read("KENWALLO.LOG"), log);
+    }
+  }
+}
+
+TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
+  ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+  ScratchDirectory dir;
+  dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
+
+  // Another run, as far as the program can tell: the directory's lock is
+  // held by the test for a second and a half.
+  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread other_run([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::close(held);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const RunResult result = RunDalvecor(dir);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  other_run.join();
+
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.standard_error,
+            "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
+  EXPECT_GE(waited, std::chrono::milliseconds(1400)) << "the run did not wait for the lock";
+  EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHeader + Record("Elapsed: 00:04:17", " 4", " 17"));
+}
+
+// A run that finds the lock free says nothing on standard error, and a run
+// with no elapsed line never waits: it is not held up by a run that has the
+// lock.
+TEST(RunLockEndToEndTest, ARunWithNoElapsedLineNeverWaits) {
+  ScratchDirectory dir;
+  dir.Write("KENWALLO.LOG", Crlf("no time here"));
+  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RunOptions options;
+  options.timeout_seconds = 20;
+  const RunResult result = RunDalvecor(dir, options);
+  ::close(held);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, "");
+  EXPECT_FALSE(dir.Exists("DALVECOR.LOG"));
+}
+
+}  // namespace
+}  // namespace dalvecor::e2e
