@@ -2,8 +2,9 @@
 // bytes and, when the input asks, one fault of the file system. The run must
 // end (a call limit stops one that would not), leave no handle open and no
 // signal held, and grow the history only as the appends may: header lines,
-// the elapsed lines' records in order, a part cut short by a failure, and the
-// old bytes behind a text written over a Ctrl-Z (CheckHistoryGrowth).
+// the elapsed lines' records in order, a part cut short by a failure, the
+// line end owed after a cut record, and the old bytes behind a text written
+// over a Ctrl-Z (CheckHistoryGrowth).
 //
 // Input: a flags byte (bit 0 a history file exists, bit 1 the log is a link
 // to it, bit 2 a fault follows, bit 3 the history is read in full), then the

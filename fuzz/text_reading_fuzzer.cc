@@ -4,7 +4,9 @@
 // once at the end the file stays there and a read raises 62; texts hold no
 // NUL and no Ctrl-Z and stay below the longest text; a line holds a CR only
 // right after an LF; the lines read never hold more bytes than the text
-// before the first Ctrl-Z.
+// before the first Ctrl-Z. Read item by item from memory (ReadItemsOf), the
+// same bytes give what an items-only pass over the file gives: the same last
+// item, or the same error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,42 @@
 namespace dalvecor::fuzz {
 namespace {
 
+// The last item of an items-only pass over the file, or the error it meets.
+struct LastItem {
+  Text item;
+  int error = 0;
+};
+
+LastItem ItemsOfTheFile(const std::string& bytes) {
+  testing::FakeFileSystem fs;
+  StopOnMisuse(fs);
+  fs.AddFile("F.TXT", bytes);
+  TextFiles files(fs);
+  files.OpenForReading("F.TXT", 1);
+  LastItem last;
+  try {
+    while (files.AtEnd(1) == 0) last.item = files.ReadItem(1);
+  } catch (const RunTimeError& error) {
+    last.error = error.number;
+  }
+  files.CloseFile(1);
+  return last;
+}
+
+void ReadItemsFromMemory(const std::string& bytes) {
+  const LastItem file = ItemsOfTheFile(bytes);
+  LastItem memory;
+  try {
+    memory.item = ReadItemsOf(bytes).last_item;
+  } catch (const RunTimeError& error) {
+    memory.error = error.number;
+  }
+  Check(memory.error == file.error, "another error from the items in memory");
+  if (file.error == 0) Check(memory.item == file.item, "another last item from memory");
+}
+
 void ReadEverything(std::uint8_t choices, const std::string& bytes) {
+  ReadItemsFromMemory(bytes);
   testing::FakeFileSystem fs;
   StopOnMisuse(fs);
   fs.AddFile("F.TXT", bytes);

@@ -10,7 +10,6 @@ constexpr std::string_view kTotalHead = "99-99-9999 99:99:99     TOTAL TIME =";
 constexpr std::string_view kMinutesAnd = " Minutes and";
 constexpr std::string_view kSeconds = " Seconds";
 constexpr std::string_view kLogCopyStart = "QUAV: ";
-constexpr std::size_t kSeparatorLineLength = 77 + 2;
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 
