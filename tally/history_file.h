@@ -3,9 +3,13 @@
 // The previous-total read takes the running total from the file's last item,
 // a total line such as
 //   03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds
-// unless that item is the header line. The record append adds three lines:
-// 77 hyphens, "QUAV: " and the elapsed line, the total line. The restart path
-// appends the header line and goes on at the summation.
+// unless that item is the header line. When the file ends in a record cut
+// short after a whole total line (cut_record.h), that total line is parsed in
+// place of the last item, and the next line appended starts on a line of its
+// own. The record append adds three lines: 77 hyphens, "QUAV: " and the
+// elapsed line, the total line. The restart path appends the header line and
+// goes on at the summation; it runs once at most for one elapsed line, and
+// never for an error of the summation itself.
 #ifndef DALVECOR_TALLY_HISTORY_FILE_H_
 #define DALVECOR_TALLY_HISTORY_FILE_H_
 

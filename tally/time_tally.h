@@ -4,6 +4,12 @@
 // Field 00:04:17 on a previous total of 40 minutes 50 seconds gives 45 and 7:
 //   03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds
 // Bytes 1 to 3 of the field (the hours) are never read.
+//
+// No recovery point is in force while it runs: an error here (13 for a field
+// such as "%1") ends the run with its report. Last comes the record check:
+// error 5, before anything is written, for a record this program could not
+// read back ("QUAV: " and the line longer than 32766 bytes, or a quote after
+// a comma that nothing closes, as in Call x, "open Elapsed: 00:01:00).
 #ifndef DALVECOR_TALLY_TIME_TALLY_H_
 #define DALVECOR_TALLY_TIME_TALLY_H_
 
