@@ -118,7 +118,8 @@ TEST(RunLockTest, WaitingIsSaidOnceAndChangesNothingElse) {
     std::string standard_error;
   };
   const Case cases[] = {
-      {"a long wait", true, false, "dalvecor: waiting for another run to finish with DALVECOR.LOG\n"},
+      {"a long wait", true, false,
+       "dalvecor: waiting for another run to finish with DALVECOR.LOG\n"},
       {"no lock to be had", false, true, ""},
   };
   for (const Case& c : cases) {
