@@ -33,7 +33,8 @@
 # script runs as root, and are skipped when setpriv is missing.
 #
 # Prints one line per case that differs, with the part that differs and where
-# both results are, then a summary. Exits 1 when any case differs, 0 when none
+# both results are (each side's stdout, stderr, status, history, entries, and
+# dir/ as the run left it), then a summary. Exits 1 when any case differs, 0 when none
 # does, 2 when the comparison could not be made. The scratch data lives under
 # one temporary directory, removed at the end; when cases differ, their inputs
 # and results are kept there (everything with --keep).
@@ -366,10 +367,10 @@ build_side() {  # build_side SIDE
   chmod 755 "$work/bin/$side" "$work/bin/$side/dalvecor"
 }
 
-old_rev=$(git -C "$repo" rev-parse --verify "${revs[0]}^{commit}") || die "no revision ${revs[0]}"
+old_rev=$(git -C "$repo" rev-parse -q --verify "${revs[0]}^{commit}") || die "no revision ${revs[0]}"
 new_rev=""
 if ((${#revs[@]} == 2)); then
-  new_rev=$(git -C "$repo" rev-parse --verify "${revs[1]}^{commit}") || die "no revision ${revs[1]}"
+  new_rev=$(git -C "$repo" rev-parse -q --verify "${revs[1]}^{commit}") || die "no revision ${revs[1]}"
 fi
 echo "old: $(describe "$old_rev")"
 echo "new: $(describe "$new_rev")"
