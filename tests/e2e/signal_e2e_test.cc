@@ -1,6 +1,7 @@
 // Termination signals during a long run, end to end: the program is sent
-// SIGINT, SIGTERM or SIGHUP at many points of a run over a log of many
-// elapsed lines. A signal that comes while a record or header line is being
+// each signal that ends a process without a fault behind it (interrupt,
+// terminate, hang-up, quit, the user, timer and resource signals, the
+// real-time ones) at points of a run over a log of many elapsed lines. A signal that comes while a record or header line is being
 // appended waits until that file is closed, then ends the program: the
 // history always ends with a whole entry, a prefix of what an undisturbed run
 // writes, and the exit status names the signal.
@@ -11,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -27,7 +31,31 @@ namespace {
 // that is not held has room to cut one short.
 constexpr int kElapsedLines = 150;
 constexpr int kLinePadding = 8000;
-constexpr int kPointsPerSignal = 8;
+
+// The signals, and at how many points of the run each is sent.
+struct HeldSignal {
+  int number;
+  int points;
+};
+
+std::vector<HeldSignal> HeldSignals() {
+  std::vector<HeldSignal> signals = {{SIGINT, 8}, {SIGTERM, 8}, {SIGHUP, 8}};
+  for (int number : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU
+#ifdef SIGPWR
+                     , SIGPWR
+#endif
+#ifdef SIGIO
+                     , SIGIO
+#endif
+#ifdef SIGSTKFLT
+                     , SIGSTKFLT
+#endif
+       }) {
+    signals.push_back({number, 3});
+  }
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back({number, 1});
+  return signals;
+}
 
 // Starts the program in `directory`, with nothing to read and nowhere to
 // write but its files.
@@ -95,16 +123,19 @@ bool Stopped(pid_t pid, int* status) {
 TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
   int inside_entries = 0;  // signals sent while an entry was being written
   int missed = 0;          // runs that ended between two looks
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int point = 1; point <= kPointsPerSignal; ++point) {
+  int sent_in_all = 0;
+  for (const HeldSignal& held : HeldSignals()) {
+    const int signal = held.number;
+    for (int point = 1; point <= held.points; ++point) {
+      ++sent_in_all;
       // Points up to four fifths of the run.
-      const long threshold =
-          static_cast<long>(whole_.size()) * point / (kPointsPerSignal + 2);
+      const long threshold = static_cast<long>(whole_.size()) * point / (held.points + 2);
       // Past the point, the signal goes as soon as the history is seen inside
       // an entry (a record's first blocks written, not its last), or else
       // once the run has gone a tenth further.
       const long give_up = threshold + static_cast<long>(whole_.size()) / 10;
-      SCOPED_TRACE(std::string(strsignal(signal)) + " once the history holds " +
+      SCOPED_TRACE(std::string(strsignal(signal)) + " (" + std::to_string(signal) +
+                   ") once the history holds " +
                    std::to_string(threshold) + " bytes");
       // The program is stopped for every look, so it is known to be alive
       // when the signal goes. A run that ends between two looks (a busy
@@ -150,7 +181,83 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
   // How often a look caught an entry half written, and how many runs ended
   // unseen, depends on timing, so it is only shown.
   std::printf("signals sent inside an entry: %d of %d; runs that ended between two looks: %d\n",
-              inside_entries, 3 * kPointsPerSignal, missed);
+              inside_entries, sent_in_all, missed);
+}
+
+
+// The last whole total line of a history: one that starts a line, ends in
+// CR LF and holds the total's fixed words; its minutes and seconds. None: the
+// total starts from zero.
+bool LastWholeTotal(const std::string& history, long* minutes, long* seconds) {
+  const std::string mark = "     TOTAL TIME =";
+  for (std::size_t end = history.rfind("\r\n"); end != std::string::npos && end > 0;
+       end = history.rfind("\r\n", end - 1)) {
+    const std::size_t start = history.rfind('\n', end - 1);
+    const std::string line = history.substr(start == std::string::npos ? 0 : start + 1,
+                                            end - (start == std::string::npos ? 0 : start + 1));
+    const std::size_t equals = line.find(mark);
+    const std::size_t and_at = line.find(" Minutes and");
+    if (equals != 19 || and_at == std::string::npos || line.size() < 8 ||
+        line.compare(line.size() - 8, 8, " Seconds") != 0) {
+      continue;
+    }
+    *minutes = std::strtol(line.c_str() + equals + mark.size(), nullptr, 10);
+    *seconds = std::strtol(line.c_str() + and_at + 12, nullptr, 10);
+    return true;
+  }
+  return false;
+}
+
+// SIGKILL cannot be held: a run killed at any moment may leave a record cut
+// short. The next run goes on from the last whole total all the same.
+TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunGoesOnFromTheLastWholeTotal) {
+  std::mt19937 random(20261224);
+  const std::string second_log =
+      Crlf("Elapsed: 00:02:30") + Crlf("Elapsed: 00:00:45") + Crlf("Elapsed: 00:10:59");
+  const long added[][2] = {{2, 30}, {0, 45}, {10, 59}};
+  int cut_records = 0;
+  for (int moment = 0; moment < 12; ++moment) {
+    const long threshold = std::uniform_int_distribution<long>(
+        1, static_cast<long>(whole_.size()) - 1)(random);
+    SCOPED_TRACE("SIGKILL once the history holds " + std::to_string(threshold) + " bytes");
+    ScratchDirectory dir;
+    dir.Write("KENWALLO.LOG", log_);
+    const pid_t pid = StartDalvecor(dir);
+    int status = 0;
+    for (;;) {
+      if (SizeOf(dir.PathOf("DALVECOR.LOG")) >= threshold) {
+        ::kill(pid, SIGKILL);
+        break;
+      }
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // it ended first
+      ::usleep(50);
+    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::string killed = dir.Read("DALVECOR.LOG");
+    cut_records += boundaries_.count(killed.size()) == 0 ? 1 : 0;
+    long minutes = 0, seconds = 0;
+    LastWholeTotal(killed, &minutes, &seconds);
+    for (const auto& line : added) {
+      minutes += line[0];
+      seconds += line[1];
+      if (seconds > 59) {
+        minutes += 1;
+        seconds -= 60;
+      }
+    }
+
+    dir.Write("KENWALLO.LOG", second_log);
+    const RunResult next = RunDalvecor(dir);
+    EXPECT_EQ(next.exit_status, 0);
+    const std::string history = dir.Read("DALVECOR.LOG");
+    ASSERT_EQ(history.compare(0, killed.size(), killed), 0) << "the killed run's bytes changed";
+    long final_minutes = -1, final_seconds = -1;
+    ASSERT_TRUE(LastWholeTotal(history, &final_minutes, &final_seconds));
+    EXPECT_EQ(final_minutes, minutes);
+    EXPECT_EQ(final_seconds, seconds);
+  }
+  std::printf("runs killed inside an entry: %d of 12\n", cut_records);
 }
 
 }  // namespace
