@@ -165,7 +165,8 @@ void TextFiles::SyncAppendedFiles() {
     if (file_system_.Open(name, OpenMode::kRead, &handle) != 0) continue;
     const int result = file_system_.Sync(handle);
     file_system_.Close(handle);
-    // EINVAL: a special file, which has nothing to sync.
+    // EINVAL: the name reaches a special file by now, which has nothing to
+    // sync (opening it did not wait: the file services never do).
     if (result != 0 && result != EINVAL) RaiseHostError(HostOperation::kWrite, result);
   }
 }

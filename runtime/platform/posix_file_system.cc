@@ -37,6 +37,14 @@ int OpenFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
+int OpenDescriptor(const std::string& name, int flags) {
+  int descriptor;
+  do {
+    descriptor = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
 }  // namespace
 
 int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
@@ -59,21 +67,22 @@ int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
 // caller looks at what it opened and lets go of all but a regular file, for
 // which the flag changes nothing on this host, so it is left on.
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
-  int descriptor;
-  do {
-    descriptor = open(name.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) {
+  int descriptor = OpenDescriptor(name, OpenFlags(mode) | O_NONBLOCK);
+  if (descriptor < 0 && (errno == ENXIO || errno == EWOULDBLOCK)) {
     const int refusal = errno;
-    // ENXIO is a device that is not present, but also a FIFO opened for
-    // writing with no reader, or a socket: those are there, just not files.
     struct stat status;
-    if (refusal == ENXIO && stat(name.c_str(), &status) == 0 &&
-        (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
-      return kSpecialFile;
+    if (stat(name.c_str(), &status) != 0) return refusal;
+    if (refusal == ENXIO) {
+      // A device that is not present, but also a FIFO opened for writing
+      // with no reader, or a socket: those are there, just not files.
+      return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? kSpecialFile : refusal;
     }
-    return refusal;
+    // A regular file under another program's lease: opened as without the
+    // flag, the holder being given its time to let go.
+    if (!S_ISREG(status.st_mode)) return refusal;
+    descriptor = OpenDescriptor(name, OpenFlags(mode));
   }
+  if (descriptor < 0) return errno;
   *handle = descriptor;
   return 0;
 }

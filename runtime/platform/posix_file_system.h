@@ -1,6 +1,8 @@
 // PosixFileSystem: the host's file services through open, pread, pwrite,
-// fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec
-// and without waiting (O_NONBLOCK), so a FIFO never holds the run up;
+// fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec,
+// without waiting (O_NONBLOCK), so a FIFO never holds the run up; only a
+// regular file under another program's lease still waits, as it always did,
+// for the holder to let go;
 // a call interrupted by a signal is made again, except close, which on this
 // host has let go of the descriptor whatever it reports.
 //
