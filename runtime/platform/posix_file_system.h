@@ -2,9 +2,9 @@
 // fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec,
 // without waiting (O_NONBLOCK), so a FIFO never holds the run up; only a
 // regular file under another program's lease still waits, as it always did,
-// for the holder to let go;
-// a call interrupted by a signal is made again, except close, which on this
-// host has let go of the descriptor whatever it reports.
+// for the holder to let go. A call interrupted by a signal is made again,
+// except close, which on this host has let go of the descriptor whatever it
+// reports.
 //
 //   Open("KENWALLO.LOG", OpenMode::kRead, &h) -> 0, ENOENT, EACCES, ...
 //   WriteAt(h, 0, bytes, 512, &stored)         -> ENOSPC with stored < 512 when
