@@ -180,13 +180,16 @@ bool Control::TakeError(int number) {
 void Control::WriteFatalReport(std::string_view message) {
   // Built in place: the report must get out when memory has run out.
   char report[256];
-  const int length = std::snprintf(
-      report, sizeof report, "\r\n%.*s in line No line number in module %.*s at address %04X:%04X\r\n",
-      static_cast<int>(message.size()), message.data(), static_cast<int>(module_name_.size()),
-      module_name_.data(), static_cast<unsigned>(error_location_.segment),
-      static_cast<unsigned>(error_location_.offset));
+  const int length =
+      std::snprintf(report, sizeof report,
+                    "\r\n%.*s in line No line number in module %.*s at address %04X:%04X\r\n",
+                    static_cast<int>(message.size()), message.data(),
+                    static_cast<int>(module_name_.size()), module_name_.data(),
+                    static_cast<unsigned>(error_location_.segment),
+                    static_cast<unsigned>(error_location_.offset));
   if (length <= 0) return;
-  screen_.Write(std::string_view(report, std::min(static_cast<std::size_t>(length), sizeof report - 1)));
+  const std::size_t written = std::min(static_cast<std::size_t>(length), sizeof report - 1);
+  screen_.Write(std::string_view(report, written));
 }
 
 bool Control::RunEndActions() {

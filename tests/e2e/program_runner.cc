@@ -189,7 +189,8 @@ Child Start(const ScratchDirectory& directory, const RunOptions& options) {
   if (child.input.empty()) CloseIf(child.in);
   if (options.timeout_seconds > 0) {
     child.has_deadline = true;
-    child.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    child.deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   }
   return child;
 }
@@ -256,7 +257,8 @@ void CollectAll(std::vector<Child>& children) {
       int& fd = *owners[i].second;
       if (fds[i].revents == 0 || fd < 0) continue;
       if (&fd == &child.in) {
-        const ssize_t n = ::write(fd, child.input.data() + child.fed, child.input.size() - child.fed);
+        const ssize_t n =
+            ::write(fd, child.input.data() + child.fed, child.input.size() - child.fed);
         if (n > 0) child.fed += static_cast<std::size_t>(n);
         if (n <= 0 || child.fed == child.input.size()) CloseIf(fd);
         continue;

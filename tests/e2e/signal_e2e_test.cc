@@ -1,10 +1,12 @@
 // Termination signals during a long run, end to end: the program is sent
 // each signal that ends a process without a fault behind it (interrupt,
 // terminate, hang-up, quit, the user, timer and resource signals, the
-// real-time ones) at points of a run over a log of many elapsed lines. A signal that comes while a record or header line is being
-// appended waits until that file is closed, then ends the program: the
-// history always ends with a whole entry, a prefix of what an undisturbed run
-// writes, and the exit status names the signal.
+// real-time ones) at points of a run over a log of many elapsed lines. A
+// signal that comes while a record or header line is being appended waits
+// until that file is closed, then ends the program: the history always ends
+// with a whole entry, a prefix of what an undisturbed run writes, and the exit
+// status names the signal. SIGKILL, which nothing holds, may cut a record;
+// the next run goes on from the last whole total.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
