@@ -17,6 +17,8 @@ const std::vector<std::string> kLines = {"a Elapsed: 00:01:00", "b Elapsed: 00:0
 const std::string kR1 = Record(kLines[0], " 1", " 0");
 const std::string kR2 = Record(kLines[1], " 3", " 0");
 const std::string kOld = "old\r\n";
+// A history that ends in the first record cut short.
+const std::string kCutR1 = kOld + kR1.substr(0, 100);
 
 TEST(HistoryGrowthTest, TakesWhatTheAppendsMayLeave) {
   const struct {
@@ -39,11 +41,10 @@ TEST(HistoryGrowthTest, TakesWhatTheAppendsMayLeave) {
        "abc" + kHeader},
       {"over a Ctrl-Z with old bytes left behind a short text", "abc\x1A" + std::string(40, 'z'),
        "abc" + kR1.substr(0, 20) + std::string(21, 'z')},
-      {"a line end owed after a cut record, then the record", "x" + kR1.substr(0, 100),
-       "x" + kR1.substr(0, 100) + "\r\n" + kR1},
-      {"a line end owed, then the restart's header line", "x" + kR1.substr(0, 100),
-       "x" + kR1.substr(0, 100) + "\r\n" + kHeader + kR1},
-      {"a line end owed, cut at its CR", "x" + kR1.substr(0, 100), "x" + kR1.substr(0, 100) + "\r"},
+      {"a line end owed after a cut record, then the record", kCutR1, kCutR1 + "\r\n" + kR1},
+      {"a line end owed, then the restart's header line", kCutR1,
+       kCutR1 + "\r\n" + kHeader + kR1},
+      {"a line end owed, cut at its CR", kCutR1, kCutR1 + "\r"},
       {"a total line with an exponent", kOld,
        kOld + kSeparator + "QUAV: " + kLines[0] + "\r\n" + TotalLine(" 1E+07", "-5.5")},
   };
