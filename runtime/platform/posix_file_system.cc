@@ -11,8 +11,12 @@
 namespace dalvecor::platform {
 namespace {
 
+// The time in nanoseconds, only ever compared for change: past the year 2262
+// it wraps around (in unsigned arithmetic, where that is defined) rather than
+// overflowing.
 std::int64_t Nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000u +
+                                   static_cast<std::uint64_t>(time.tv_nsec));
 }
 
 FileIdentity IdentityOf(const struct stat& status) {
