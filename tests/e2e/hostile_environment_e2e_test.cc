@@ -18,11 +18,6 @@
 namespace dalvecor::e2e {
 namespace {
 
-std::string Report(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in line No line number in module DALVECOR at address 1000:" + offset +
-         "\r\n";
-}
-
 // Two records, then a line too long to read: the run ends with a fatal report
 // after the records are written.
 const std::string kFirst = "Call 1 Elapsed: 00:01:07";
@@ -89,7 +84,9 @@ TEST(HostileEnvironmentEndToEndTest, ClosedStandardDescriptors) {
         const RunResult result = run(&c, &history);
         EXPECT_EQ(result.signal, 0);
         EXPECT_EQ(result.exit_status, expected.exit_status);
-        if (!c.output) EXPECT_EQ(result.standard_output, expected.standard_output);
+        if (!c.output) {
+          EXPECT_EQ(result.standard_output, expected.standard_output);
+        }
         EXPECT_EQ(history, expected_history);
       }
     }
@@ -151,7 +148,9 @@ TEST(HostileEnvironmentEndToEndTest, AStandardOutputNobodyReads) {
     EXPECT_EQ(result.exit_status, c.status);
     EXPECT_EQ(result.standard_error, "");
     EXPECT_EQ(dir.Exists("DALVECOR.LOG"), !c.history.empty());
-    if (!c.history.empty()) EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.history);
+    if (!c.history.empty()) {
+      EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.history);
+    }
   }
 }
 
@@ -163,6 +162,7 @@ TEST(HostileEnvironmentEndToEndTest, AStandardOutputNobodyReads) {
 #endif
 #endif
 
+#ifndef DALVECOR_UNDER_ASAN
 // The history with every total line's date and time set to one instant: the
 // memory sweep runs on the real clock, since the preloaded clock library
 // would take memory of its own.
@@ -215,9 +215,6 @@ bool IsWholeEntriesOf(const std::string& history, const std::string& before,
 // standard output is a normal run's or reports only; the history is the old
 // bytes plus whole entries.
 TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) {
-#ifdef DALVECOR_UNDER_ASAN
-  GTEST_SKIP() << "the address sanitizer needs far more address space than the sweep gives";
-#else
   std::string earlier = kHeader;
   for (int i = 0; i < 30; ++i)
     earlier += Record("Call Elapsed: 00:00:10", " " + std::to_string(i / 6),
@@ -283,8 +280,12 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
     std::printf("%s: %d limits after the loader's floor, %d of them ended with a report\n", f.name,
                 reached_main, reports);
   }
-#endif
 }
+#else
+TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) {
+  GTEST_SKIP() << "the address sanitizer needs far more address space than the sweep gives";
+}
+#endif
 
 }  // namespace
 }  // namespace dalvecor::e2e
