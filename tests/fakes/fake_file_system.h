@@ -1,9 +1,10 @@
-// FakeFileSystem: files and directories in memory, told apart by case as on
-// Linux, and special files; two names may share one file (a link). Every call is recorded, and the
-// n-th call of a kind on a file (opened in a given mode, if asked) fails on
-// request, once or from then on, with a chosen errno, or stores only k bytes,
-// or runs out of memory. Each change moves the file's times on. Misuse (a
-// handle never given out, more calls than a set limit) fails the test.
+// FakeFileSystem: files, directories and special files in memory, told apart
+// by case as on Linux; two names may share one file (a link). Every call is
+// recorded, and the n-th call of a kind on a file (opened in a given mode, if
+// asked) fails on request, once or from then on, with a chosen errno, or
+// stores only k bytes, or runs out of memory. Each change moves the file's
+// times on. Misuse (a handle never given out, more calls than a set limit)
+// fails the test.
 //
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
 //   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG", .error = ENOSPC, .store = 3});

@@ -4,9 +4,9 @@
 // base 10, one decimal digit per element, from tables of 2^q and 5^k made by
 // repeated doubling and multiplying by five in decimal, and rounds with
 // integer arithmetic on the leading digits. The text is laid out by place
-// values rather than by the three cases of the Part. It also tells whether
-// the Part's two roundings in a row (half up at 16 digits, then at 7) differ
-// from one half-up rounding of the exact value at 7 digits.
+// values rather than by the program's three layouts. It also tells whether
+// the program's two roundings in a row (half up at 16 digits, then at 7)
+// differ from one half-up rounding of the exact value at 7 digits.
 #ifndef DALVECOR_TESTS_RUNTIME_FORMAT_SINGLE_ORACLE_H_
 #define DALVECOR_TESTS_RUNTIME_FORMAT_SINGLE_ORACLE_H_
 
@@ -97,7 +97,7 @@ inline std::uint64_t PowerOfTen(int n) {
 
 struct OracleResult {
   std::string text;
-  bool one_rounding_differs = false;  // from the Part's two roundings
+  bool one_rounding_differs = false;  // from the program's two roundings
   ExactDecimal exact;                 // for messages
 };
 
@@ -143,7 +143,7 @@ inline OracleResult ExpectedFormat(float x) {
   result.exact = ExactValue(std::fabs(x));
   const int point = result.exact.point;
 
-  // The Part: half up at the 16th digit, then half up at the 7th.
+  // As the program rounds: half up at the 16th digit, then at the 7th.
   int point16 = point;
   std::uint64_t sixteen = (Leading(result.exact, 17) + 5) / 10;
   if (sixteen == PowerOfTen(16)) {

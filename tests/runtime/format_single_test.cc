@@ -26,8 +26,8 @@ struct FormatRow {
   const char* text;
 };
 
-// The Part's table, one row per value of the single.
-constexpr FormatRow kPartRows[] = {
+// The worked values, one row per value of the single.
+constexpr FormatRow kWorkedRows[] = {
     {"0", 0.0f, " 0"},
     {"5", 5.0f, " 5"},
     {"59", 59.0f, " 59"},
@@ -78,8 +78,8 @@ constexpr FormatRow kMoreRows[] = {
     {"0.001 nearest = .00100000004749745...", 0.001f, " .001"},
 };
 
-TEST(FormatSingleTest, PartTable) {
-  for (const FormatRow& row : kPartRows) {
+TEST(FormatSingleTest, WorkedValues) {
+  for (const FormatRow& row : kWorkedRows) {
     EXPECT_EQ(FormatSingle(row.value), row.text) << row.what << " bits " << Bits(row.value);
   }
 }

@@ -57,7 +57,7 @@ void CheckErrors(const std::vector<ErrorRow>& rows) {
 
 Text Spaces(int n) { return Text(static_cast<std::size_t>(n), ' '); }
 
-TEST(ParseNumberTest, PartTable) {
+TEST(ParseNumberTest, WorkedTexts) {
   CheckValues({
       {"empty", "", 0},
       {"blanks only", " \t\n ", 0},
