@@ -85,12 +85,13 @@ TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
 
   // Another run, as far as the program can tell: the directory's lock is
-  // held by the test for a second and a half.
+  // held by the test for two and a half seconds, so the program waits over
+  // a second even when it is slow to start.
   const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   std::thread other_run([held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     ::close(held);
   });
   const auto start = std::chrono::steady_clock::now();
@@ -102,7 +103,7 @@ TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.standard_error,
             "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
-  EXPECT_GE(waited, std::chrono::milliseconds(1400)) << "the run did not wait for the lock";
+  EXPECT_GE(waited, std::chrono::milliseconds(2400)) << "the run did not wait for the lock";
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHeader + Record("Elapsed: 00:04:17", " 4", " 17"));
 }
 
