@@ -200,6 +200,10 @@ TEST(ParseNumberTest, HalfwayBetweenTwoSingles) {
       {"1.000000059604644775390625", 1.0f, "the tie, truncated to 18 digits"},
       {"1.00000005960464478", 1.0f, "within half a double unit of the tie"},
       {"1.0000000596046449", 0x1.000002p+0f, "past the tie by more"},
+      // As FormatSingle writes 0x15AE43FD and 0x15AE43FE: just below the
+      // middle of the two, whose double is that middle, so to even, upwards.
+      {" 7.038531E-26", std::bit_cast<float>(0x15AE43FEu), "double rounding up to the even"},
+      {"-7.038531E-26", std::bit_cast<float>(0x95AE43FEu), "double rounding up to the even"},
   };
   for (const Row& row : rows) {
     const float stored = StoreSingle(ParseNumber(row.text));
