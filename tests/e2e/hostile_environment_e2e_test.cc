@@ -254,7 +254,9 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
     limit = limit > kCoarse ? limit - kCoarse : kFine;
     int reached_main = 0, reports = 0;
     bool succeeded = false;
-    for (; !succeeded && limit < 512ull * 1024 * 1024; limit += kFine) {
+    // A normal run needs far less than this much more than the loader.
+    const unsigned long long give_up = limit + 16ull * 1024 * 1024;
+    for (; !succeeded && limit < give_up; limit += kFine) {
       const RunResult result = run(limit, &history);
       if (result.exit_status == 127 && result.standard_output.empty() && reached_main == 0) {
         continue;  // the loader gave up before main
