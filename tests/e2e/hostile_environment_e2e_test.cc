@@ -217,8 +217,9 @@ bool IsWholeEntriesOf(const std::string& history, const std::string& before,
 TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) {
   std::string earlier = kHeader;
   for (int i = 0; i < 30; ++i)
-    earlier += Record("Call Elapsed: 00:00:10", " " + std::to_string(i / 6),
-                      " " + std::to_string(i % 6 * 10 + 10));
+    // Appended, not joined with "+": GCC 12 warns falsely about the latter.
+    earlier += Record("Call Elapsed: 00:00:10", std::string(" ").append(std::to_string(i / 6)),
+                      std::string(" ").append(std::to_string(i % 6 * 10 + 10)));
   std::string log;
   for (int i = 1; i <= 25; ++i) log += Crlf("Call " + std::to_string(i) + " Elapsed: 00:02:31");
   struct Fixture {

@@ -33,10 +33,19 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   dir.Write("DALVECOR.LOG", Crlf("Dalvecor - Written By Varnoth") + "   ");
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
 
+  // The child starts the program only once the key typed ahead is in the
+  // terminal's input, so the key always comes before the prompt, however
+  // busy the machine.
+  int typed_ahead[2];
+  ASSERT_EQ(::pipe(typed_ahead), 0);
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::close(typed_ahead[1]);
+    char go = 0;
+    if (::read(typed_ahead[0], &go, 1) != 1) ::_exit(125);
+    ::close(typed_ahead[0]);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     char* argv[] = {const_cast<char*>(DALVECOR_BINARY), nullptr};
     char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("TZ=UTC"), nullptr};
@@ -44,7 +53,10 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
     ::_exit(127);
   }
   // A key typed ahead, before the prompt shows: it must be discarded.
+  ::close(typed_ahead[0]);
   ASSERT_EQ(::write(master, "q", 1), 1);
+  ASSERT_EQ(::write(typed_ahead[1], "g", 1), 1);
+  ::close(typed_ahead[1]);
 
   std::string seen;
   ReadUntil(master, seen, "Hit any key to return to system");
