@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "runtime/format_single.h"
+#include "runtime/values/format_single.h"
 
 namespace dalvecor::bench {
 namespace {

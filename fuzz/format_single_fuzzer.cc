@@ -17,10 +17,10 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/format_single.h"
-#include "runtime/parse_number.h"
-#include "runtime/single_arithmetic.h"
-#include "tests/runtime/format_single_oracle.h"
+#include "runtime/values/format_single.h"
+#include "runtime/values/parse_number.h"
+#include "runtime/values/single_arithmetic.h"
+#include "tests/runtime/values/format_single_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using dalvecor::fuzz::Check;

@@ -18,7 +18,7 @@ inline void Check(bool holds, const std::string& what) {
   std::abort();
 }
 
-inline void StopOnMisuse(testing::FakeFileSystem& fs) {
+inline void StopOnMisuse(fakes::FakeFileSystem& fs) {
   fs.SetMisuseHandler([](const std::string& what) { Check(false, what); });
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/parse_number.h"
-#include "runtime/run_time_error.h"
+#include "runtime/values/parse_number.h"
+#include "runtime/control/run_time_error.h"
 
 namespace dalvecor::fuzz {
 namespace {

@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/run_time_error.h"
-#include "runtime/text_file.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/files/text_file.h"
 #include "tests/fakes/fake_host.h"
 #include "tests/tally/history_growth.h"
 
 namespace dalvecor::fuzz {
 namespace {
 
-using testing::FakeFault;
-using testing::FakeOp;
+using fakes::FakeFault;
+using fakes::FakeOp;
 
 constexpr const char* kLog = "KENWALLO.LOG";
 constexpr const char* kHistory = "DALVECOR.LOG";
@@ -72,7 +72,7 @@ FakeFault FaultFrom(Input& in) {
 
 // The log's elapsed lines as the driver reads them, up to a line it cannot.
 std::vector<std::string> ElapsedLines(const std::string& log) {
-  testing::FakeFileSystem fs;
+  fakes::FakeFileSystem fs;
   StopOnMisuse(fs);
   fs.AddFile(kLog, log);
   TextFiles files(fs);
@@ -103,7 +103,7 @@ void Tally(const std::uint8_t* data, std::size_t size) {
   const std::string old = history_exists ? in.Rest() : "";
   if (linked) log = old;
 
-  testing::FakeHost host;
+  fakes::FakeHost host;
   StopOnMisuse(host.fs);
   host.fs.SetCallLimit(1'000'000);
   if (history_exists) host.fs.AddFile(kHistory, old);
@@ -119,7 +119,7 @@ void Tally(const std::uint8_t* data, std::size_t size) {
   Check(host.fs.open_handles() == 0, "a handle left open");
   Check(host.process.holds == host.process.releases, "termination signals left held");
   const std::string now = host.fs.Exists(kHistory) ? host.fs.Contents(kHistory) : "";
-  const std::string wrong = testing::CheckHistoryGrowth(old, now, ElapsedLines(log));
+  const std::string wrong = fakes::CheckHistoryGrowth(old, now, ElapsedLines(log));
   Check(wrong.empty(), "the history grew wrongly: " + wrong);
   if (!linked) Check(host.fs.Contents(kLog) == log, "the log changed");
 }

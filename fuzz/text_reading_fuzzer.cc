@@ -12,9 +12,9 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/run_time_error.h"
-#include "runtime/text.h"
-#include "runtime/text_file.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/values/text.h"
+#include "runtime/files/text_file.h"
 
 namespace dalvecor::fuzz {
 namespace {
@@ -26,7 +26,7 @@ struct LastItem {
 };
 
 LastItem ItemsOfTheFile(const std::string& bytes) {
-  testing::FakeFileSystem fs;
+  fakes::FakeFileSystem fs;
   StopOnMisuse(fs);
   fs.AddFile("F.TXT", bytes);
   TextFiles files(fs);
@@ -55,7 +55,7 @@ void ReadItemsFromMemory(const std::string& bytes) {
 
 void ReadEverything(std::uint8_t choices, const std::string& bytes) {
   ReadItemsFromMemory(bytes);
-  testing::FakeFileSystem fs;
+  fakes::FakeFileSystem fs;
   StopOnMisuse(fs);
   fs.AddFile("F.TXT", bytes);
   TextFiles files(fs);

@@ -20,8 +20,8 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/text.h"
-#include "runtime/text_file.h"
+#include "runtime/values/text.h"
+#include "runtime/files/text_file.h"
 
 namespace dalvecor {
 

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "runtime/control.h"
-#include "runtime/run_lock.h"
-#include "runtime/screen.h"
-#include "runtime/start_up.h"
-#include "runtime/text_file.h"
+#include "runtime/control/control.h"
+#include "runtime/files/run_lock.h"
+#include "runtime/control/screen.h"
+#include "runtime/control/start_up.h"
+#include "runtime/files/text_file.h"
 #include "tally/driver.h"
 #include "tally/history_file.h"
 #include "tally/machine.h"

@@ -11,7 +11,7 @@
 #include "runtime/platform/console.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
-#include "runtime/text.h"
+#include "runtime/values/text.h"
 
 namespace dalvecor {
 

@@ -1,6 +1,6 @@
 #include "tally/driver.h"
 
-#include "runtime/text_operations.h"
+#include "runtime/values/text_operations.h"
 
 namespace dalvecor {
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "runtime/integer_arithmetic.h"
-#include "runtime/parse_number.h"
-#include "runtime/single_arithmetic.h"
-#include "runtime/text_operations.h"
+#include "runtime/values/integer_arithmetic.h"
+#include "runtime/values/parse_number.h"
+#include "runtime/values/single_arithmetic.h"
+#include "runtime/values/text_operations.h"
 #include "tally/cut_record.h"
 
 namespace dalvecor {

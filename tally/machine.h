@@ -2,12 +2,12 @@
 #ifndef DALVECOR_TALLY_MACHINE_H_
 #define DALVECOR_TALLY_MACHINE_H_
 
-#include "runtime/control.h"
-#include "runtime/run_lock.h"
+#include "runtime/control/control.h"
+#include "runtime/files/run_lock.h"
 #include "runtime/platform/clock.h"
 #include "runtime/platform/console.h"
-#include "runtime/screen.h"
-#include "runtime/text_file.h"
+#include "runtime/control/screen.h"
+#include "runtime/files/text_file.h"
 #include "tally/dalvecor_program.h"
 
 namespace dalvecor {

@@ -9,8 +9,8 @@
 #include "runtime/platform/posix_console.h"
 #include "runtime/platform/posix_file_system.h"
 #include "runtime/platform/posix_process.h"
-#include "runtime/screen.h"
-#include "runtime/start_up.h"
+#include "runtime/control/screen.h"
+#include "runtime/control/start_up.h"
 #include "tally/command_line.h"
 #include "tally/dalvecor_program.h"
 

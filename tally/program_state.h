@@ -5,8 +5,8 @@
 #ifndef DALVECOR_TALLY_PROGRAM_STATE_H_
 #define DALVECOR_TALLY_PROGRAM_STATE_H_
 
-#include "runtime/control.h"
-#include "runtime/text.h"
+#include "runtime/control/control.h"
+#include "runtime/values/text.h"
 
 namespace dalvecor {
 

@@ -1,12 +1,12 @@
 #include "tally/time_tally.h"
 
-#include "runtime/date_time_text.h"
-#include "runtime/format_single.h"
-#include "runtime/parse_number.h"
-#include "runtime/run_time_error.h"
-#include "runtime/single_arithmetic.h"
-#include "runtime/text_file.h"
-#include "runtime/text_operations.h"
+#include "runtime/values/date_time_text.h"
+#include "runtime/values/format_single.h"
+#include "runtime/values/parse_number.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/values/single_arithmetic.h"
+#include "runtime/files/text_file.h"
+#include "runtime/values/text_operations.h"
 #include "tally/history_file.h"
 
 namespace dalvecor {

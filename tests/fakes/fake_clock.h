@@ -5,7 +5,7 @@
 
 #include "runtime/platform/clock.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 class FakeClock : public platform::Clock {
  public:
@@ -26,6 +26,6 @@ class FakeClock : public platform::Clock {
   int reads_ = 0;
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_FAKES_FAKE_CLOCK_H_

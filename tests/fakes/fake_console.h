@@ -6,7 +6,7 @@
 
 #include "runtime/platform/console.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 class FakeConsole : public platform::Console {
  public:
@@ -38,6 +38,6 @@ class FakeConsole : public platform::Console {
   int key_waits = 0;
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_FAKES_FAKE_CONSOLE_H_

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 using platform::FileHandle;
 using platform::FileIdentity;
@@ -349,4 +349,4 @@ int FakeFileSystem::Close(FileHandle handle) {
   return 0;
 }
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

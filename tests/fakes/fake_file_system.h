@@ -24,7 +24,7 @@
 
 #include "runtime/platform/file_system.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 enum class FakeOp {
   kAny,  // in a fault: every kind of call
@@ -177,6 +177,6 @@ class FakeFileSystem : public platform::FileSystem {
   platform::FileHandle next_handle_ = 3;
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_

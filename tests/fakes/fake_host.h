@@ -14,7 +14,7 @@
 #include "tests/fakes/fake_file_system.h"
 #include "tests/fakes/fake_process.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 struct FakeHost {
   FakeFileSystem fs;
@@ -28,6 +28,6 @@ struct FakeHost {
   }
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_FAKES_FAKE_HOST_H_

@@ -11,7 +11,7 @@
 
 #include "runtime/platform/process.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 struct ProcessExited {
   int status;
@@ -58,6 +58,6 @@ class FakeProcess : public platform::Process {
   std::function<void(char)> on_lock_event;
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_FAKES_FAKE_PROCESS_H_

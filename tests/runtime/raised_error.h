@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "runtime/run_time_error.h"
+#include "runtime/control/run_time_error.h"
 
 namespace dalvecor {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/format_single.h"
-#include "tests/runtime/format_single_oracle.h"
+#include "runtime/values/format_single.h"
+#include "tests/runtime/values/format_single_oracle.h"
 
 namespace {
 

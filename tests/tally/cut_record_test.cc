@@ -8,7 +8,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 const std::string kFromOld = Record(kElapsedLine, " 45", " 7");
@@ -100,4 +100,4 @@ TEST(CutRecordTest, TheNextLineBuildsOnTheRecordAfterTheCut) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

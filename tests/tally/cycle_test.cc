@@ -11,7 +11,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 using platform::OpenMode;
@@ -127,4 +127,4 @@ TEST(CycleTest, ALogThatIsTheHistoryFileUnderAnotherNameIsRefused) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

@@ -9,7 +9,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 struct Condition {
@@ -132,4 +132,4 @@ TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

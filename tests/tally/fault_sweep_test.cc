@@ -15,7 +15,7 @@
 #include "tests/tally/history_growth.h"
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 struct Scenario {
@@ -183,4 +183,4 @@ TEST(FaultSweepTest, EveryRoomOnTheDisk) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

@@ -12,7 +12,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 using platform::OpenMode;
@@ -195,4 +195,4 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace growth {
 
 inline constexpr std::string_view kHeaderLine = "Dalvecor - Written By Varnoth\r\n";
@@ -225,6 +225,6 @@ inline std::string CheckHistoryGrowth(const std::string& old, const std::string&
   return growth::Continue(std::move(start), now, elapsed_lines);
 }
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_TALLY_HISTORY_GROWTH_H_

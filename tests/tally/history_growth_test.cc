@@ -10,7 +10,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 const std::vector<std::string> kLines = {"a Elapsed: 00:01:00", "b Elapsed: 00:02:00"};
@@ -92,4 +92,4 @@ TEST(HistoryGrowthTest, RefusesWhatACycleOrATornAppendWouldLeave) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

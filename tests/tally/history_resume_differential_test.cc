@@ -19,7 +19,7 @@
 #include "tests/fakes/fake_host.h"
 #include "tests/tally/tampering_file_system.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 constexpr const char* kLogName = "KENWALLO.LOG";
@@ -372,4 +372,4 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

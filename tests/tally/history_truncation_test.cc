@@ -14,7 +14,7 @@
 #include "tests/tally/history_growth.h"
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
@@ -104,4 +104,4 @@ TEST(HistoryTruncationTest, ACutLastRecordGoesOnFromTheTotalBeforeIt) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

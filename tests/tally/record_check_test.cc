@@ -10,7 +10,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 // A log line of `length` bytes that ends in the elapsed field 00:04:17.
@@ -69,4 +69,4 @@ TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesOnlyTheHeaderLine) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

@@ -11,7 +11,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 // Where the fake file system's calls stood at each take and release.
@@ -138,4 +138,4 @@ TEST(RunLockTest, WaitingIsSaidOnceAndChangesNothingElse) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

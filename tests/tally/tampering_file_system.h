@@ -19,7 +19,7 @@
 
 #include "tests/fakes/fake_file_system.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 enum class Moment { kAfterRead, kDuringAppend, kAfterAppend };
 
@@ -82,6 +82,6 @@ class TamperingFileSystem : public platform::FileSystem {
   std::map<platform::FileHandle, platform::OpenMode> modes_;
 };
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_TALLY_TAMPERING_FILE_SYSTEM_H_

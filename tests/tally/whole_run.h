@@ -17,7 +17,7 @@
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 
 using e2e::kHeader;
 using e2e::kSeparator;
@@ -79,6 +79,6 @@ inline const std::string kOldHistory = kHeader + kSeparator + "QUAV: Elapsed: 00
                                        TotalLine(" 40", " 50", "03-15-1994 14:03:27");
 inline const std::string kElapsedLine = "Call ended  Elapsed: 00:04:17";
 
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes
 
 #endif  // DALVECOR_TESTS_TALLY_WHOLE_RUN_H_

@@ -12,7 +12,7 @@
 
 #include "tests/tally/whole_run.h"
 
-namespace dalvecor::testing {
+namespace dalvecor::fakes {
 namespace {
 
 const std::string kThreeLines =
@@ -131,4 +131,4 @@ TEST(WholeRunDurabilityTest, ARecordThatFitsInABlockReachesTheFileInOneWrite) {
 }
 
 }  // namespace
-}  // namespace dalvecor::testing
+}  // namespace dalvecor::fakes

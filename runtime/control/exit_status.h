@@ -1,0 +1,17 @@
+// The exit statuses the program ends with.
+//
+// A run that ends with an error report says so in its status; the normal end
+// and the not-found message are successes.
+#ifndef DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
+#define DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
+
+namespace dalvecor {
+
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFatalError = 1;
+inline constexpr int kExitStartUpFailure = 1;
+inline constexpr int kExitLowLevelStartUpFailure = 255;
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_

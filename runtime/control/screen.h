@@ -1,0 +1,40 @@
+// Screen: what the program shows, written to standard output byte for byte.
+//
+// It keeps the cursor column so that a screen line that would not fit in what
+// is left of the row starts on a fresh row. Every line end is CR LF.
+//
+//   WriteScreenLine("Kenwallo.LOG not found")  -> "Kenwallo.LOG not found\r\n"
+#ifndef DALVECOR_RUNTIME_CONTROL_SCREEN_H_
+#define DALVECOR_RUNTIME_CONTROL_SCREEN_H_
+
+#include <string_view>
+
+#include "runtime/platform/console.h"
+
+namespace dalvecor {
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+
+  explicit Screen(platform::Console& console) : console_(console) {}
+
+  // Bytes shown from the cursor on; no line end is added.
+  void Write(std::string_view bytes);
+
+  // A line shown from the cursor, then a line end.
+  void WriteScreenLine(std::string_view text);
+
+  // The screen was cleared: the cursor stands at the top-left corner.
+  void Home() { column_ = 1; }
+
+  int column() const { return column_; }  // 1-based
+
+ private:
+  platform::Console& console_;
+  int column_ = 1;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_CONTROL_SCREEN_H_

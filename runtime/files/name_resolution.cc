@@ -1,0 +1,77 @@
+#include "runtime/files/name_resolution.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "runtime/control/run_time_error.h"
+
+namespace dalvecor {
+namespace {
+
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+Text UpperCased(Text name) {
+  std::transform(name.begin(), name.end(), name.begin(), UpperCase);
+  return name;
+}
+
+bool HoldsDirectory(const std::string& name) { return name.find('/') != std::string::npos; }
+
+}  // namespace
+
+Text FullName(const Text& name) {
+  // The host takes names as NUL-ended strings: "A\0B" would reach "A".
+  if (name.find('\0') != Text::npos) RaiseError(kBadFileName);
+  return UpperCased(name);
+}
+
+std::string PreferredEntry(const Text& name) {
+  return HoldsDirectory(name) ? std::string(name) : FullName(name);
+}
+
+ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
+                         PreferredEntryIs preferred) {
+  ResolvedName resolved;
+  resolved.full_name = FullName(name);
+  if (HoldsDirectory(name)) {
+    resolved.host_entry = name;
+    resolved.creation = name;
+    return resolved;
+  }
+  resolved.host_entry = resolved.full_name;
+  resolved.creation = resolved.full_name;
+
+  // The entry spelt in upper case wins whenever it exists, so only a missing
+  // one needs the directory listed. Among the spellings of one name, the one
+  // in upper case is also the first in byte order, as 'A' to 'Z' come before
+  // 'a' to 'z'.
+  if (preferred == PreferredEntryIs::kUnknown) {
+    platform::FileIdentity identity;
+    preferred = file_system.IdentifyName(resolved.full_name, &identity) == ENOENT
+                    ? PreferredEntryIs::kMissing
+                    : PreferredEntryIs::kThere;
+  }
+  if (preferred == PreferredEntryIs::kThere) return resolved;
+  std::vector<std::string> entries;
+  if (file_system.ListCurrentDirectory(&entries) != 0) return resolved;
+  const std::string* first = nullptr;
+  for (const std::string& entry : entries) {
+    if (UpperCased(entry) != resolved.full_name) continue;
+    if (first == nullptr || entry < *first) first = &entry;
+  }
+  if (first != nullptr) resolved.host_entry = *first;
+  return resolved;
+}
+
+int WhatIsMissing(platform::FileSystem& file_system, const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return ENOENT;
+  platform::FileIdentity directory;
+  const int result = file_system.IdentifyName(name.substr(0, slash), &directory);
+  if (result == ENOENT || result == ENOTDIR) return ENOTDIR;
+  if (result == 0 && directory.kind != platform::FileKind::kDirectory) return ENOTDIR;
+  return ENOENT;
+}
+
+}  // namespace dalvecor

@@ -1,0 +1,191 @@
+// TextFiles: the open-file table for file numbers 1 to 255 and the text-file
+// operations on it; every failure is a numbered run-time error. Lines reach the
+// disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
+// failure while closing or seeking the append point, free the number first.
+// While any file is open for appending, termination signals are held (given a
+// Process), so no record or header line is cut short by one; SyncAppendedFiles
+// puts everything appended on the medium once, at the end.
+//
+// A last-item pass (ReadingPass::kLastItem) is for a reader that keeps only a
+// file's last item. Its ReadItem walks past every item that another follows
+// and gives the last one, raising whatever reading those items one by one
+// would raise (so a caller stopped by an error holds no item of the pass).
+// It starts where the last item of the previous such pass over the same
+// file began, when that pass ended cleanly after an item and the file's
+// identity shows no change since but this table's own appends; when unsure,
+// at the first byte. Either way it ends as a whole pass would. A change that
+// someone else makes while this table itself appends, and that keeps the
+// size its write gives, looks like the table's own and is not seen.
+//
+//   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
+//   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
+//   files.OpenForAppending("Dalvecor.Log", 3); // created as DALVECOR.LOG
+//   files.WriteLine(3, "x"); files.CloseFile(3);  // x CR LF at the append point
+#ifndef DALVECOR_RUNTIME_FILES_TEXT_FILE_H_
+#define DALVECOR_RUNTIME_FILES_TEXT_FILE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/platform/file_system.h"
+#include "runtime/platform/process.h"
+#include "runtime/values/text.h"
+#include "runtime/files/text_reader.h"
+
+namespace dalvecor {
+
+enum class ReadingPass {
+  kWhole,     // every line or item, from the first byte
+  kLastItem,  // only the last item is wanted (see above)
+};
+
+// The end of a file's text as the item reader sees it, for a look back
+// past its last item: NUL bytes dropped, nothing at or after a Ctrl-Z.
+struct TextTail {
+  std::string bytes;             // the last bytes of the text, NULs dropped
+  bool whole = false;            // `bytes` begin at the text's first byte
+  bool ends_in_nul = false;      // the text's last byte is a NUL
+  bool ended_at_ctrl_z = false;  // a Ctrl-Z ends the text (then `bytes` is empty)
+};
+
+// What reading `bytes` item by item from their first byte gives, as ReadItem
+// gives it over a file that holds them: the last item, where it began, and
+// whether it is a quoted item that no closing quote ends. Raises what
+// ReadItem would: 5 for a raw item of 32767 bytes or more, 62 when only
+// spaces remain.
+//   "a, \"b\r\n" -> last item "b\r\n", begun at 2, open
+//   "x\r\ny\r\n"  -> last item "y", begun at 3, closed
+struct ItemsRead {
+  Text last_item;
+  std::size_t last_item_start = 0;
+  bool quote_open = false;
+};
+ItemsRead ReadItemsOf(std::string_view bytes);
+
+class TextFiles {
+ public:
+  static constexpr int kLowestFileNumber = 1;
+  static constexpr int kHighestFileNumber = 255;
+  static constexpr std::size_t kWriteBlockSize = 512;
+  // The append point is sought only this far back from the end of the file.
+  static constexpr std::int64_t kAppendPointWindow = 128;
+
+  explicit TextFiles(platform::FileSystem& file_system, platform::Process* process = nullptr);
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
+  // Hands back what is still open without writing anything: the program's
+  // ends close through CloseAllFiles, which can report.
+  ~TextFiles();
+
+  // Opening: 52 for a number outside 1 to 255, 55 for a number in use; the
+  // host's refusals as in host_error_mapping.cc. A directory named like the
+  // file is refused with 75.
+  void OpenForReading(const Text& name, int n, ReadingPass pass = ReadingPass::kWhole);
+  // Also 55 when the file is open under any number, by full name or as the
+  // same host file (a hard or symbolic link). A missing file is created.
+  void OpenForAppending(const Text& name, int n);
+
+  // -1 when no byte remains before the end of the file, else 0; consumes
+  // nothing. 52 for a number not open, 54 for a file open for appending.
+  std::int16_t AtEnd(int n);
+  // abc CR LF -> "abc"; 62 at the end; 5 for a line of 32767 bytes or more.
+  Text ReadLine(int n);
+  // SP SP abc SP COMMA -> "abc"; DQ a COMMA b DQ -> "a,b"; 62 at the end or
+  // when only spaces remain; 5 for a raw item of 32767 bytes or more. On a
+  // last-item pass, a b CR LF c CR LF -> "c", and x CR LF SP -> 62.
+  Text ReadItem(int n);
+  // The last `most` bytes (NULs not counted) of file n's text, for a file
+  // open for reading: the rest of the text is passed over first, as a read
+  // to the end would. Nothing is read when a Ctrl-Z ends the text. A refused
+  // read raises its error as ReadItem does; 52 and 54 as for AtEnd.
+  TextTail ReadTextTail(int n, std::size_t most);
+
+  // text CR LF at the position. 52 for a number not open, 54 for a file open
+  // for reading. A failed write leaves the file open, unless the disk is full.
+  void WriteLine(int n, const Text& text);
+
+  // Nothing for a number not open.
+  void CloseFile(int n);
+  // Closes every open file, lowest number first. When one close fails, that
+  // file is already out of the table when its error is raised; calling again
+  // goes on with the rest.
+  void CloseAllFiles();
+
+  // Forces every file appended to in this run onto the medium, one sync per
+  // file. A file that is gone by now is passed over. A failure raises its
+  // error after that file is done with; calling again goes on with the rest.
+  void SyncAppendedFiles();
+
+  bool IsOpen(int n) const;
+
+ private:
+  enum class Mode { kReading, kAppending };
+  struct OpenFile {
+    Mode mode = Mode::kReading;
+    Text full_name = {};
+    platform::FileHandle handle = -1;
+    platform::FileIdentity identity = {};        // as opened
+    std::optional<TextReader> reader = {};       // reading: the position and the block
+    std::int64_t block_offset = 0;               // appending: where `block` goes
+    std::string block = {};                      // appending: bytes not yet written
+    ReadingPass pass = ReadingPass::kWhole;
+    // A last-item pass: where the item that its last ReadItem gave began,
+    // while nothing has failed since.
+    std::optional<std::int64_t> last_item_start = {};
+    bool lines_read = false;  // then its items are not those of items alone
+    // Appending to the file of the resume point: the end of what was written.
+    bool keeps_resume_point = false;
+    std::int64_t written_end = 0;
+  };
+  // Where the next last-item pass over a file may start, and the identity
+  // that the file must still have for it: as a pass found it, or as this
+  // table's last append left it.
+  struct ResumePoint {
+    platform::FileIdentity identity;
+    std::int64_t offset;
+  };
+  enum class OnWriteFailure { kCloseIfDiskFull, kClose };
+
+  OpenFile* Find(int n) const;
+  void CheckNumberFree(int n) const;
+  OpenFile& FileForReading(int n) const;
+  OpenFile& FileForWriting(int n) const;
+  bool IsOpenAs(const platform::FileIdentity& identity) const;
+  platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
+                                                const std::string& creation,
+                                                std::string* opened);
+  void BeginAppending();
+  void EndAppending();
+  std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
+  void Put(int n, OpenFile& file, std::string_view bytes);
+  void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
+  // Takes n out of the table and closes its host file, keeping quiet about a
+  // failing close: the error about to be raised is the one that counts.
+  void Release(int n);
+
+  // The resume point's bookkeeping (text_file_resume.cc). None of it raises
+  // an error: where it cannot tell, it forgets the point.
+  std::int64_t PassStart(const platform::FileIdentity& identity);
+  void PassEnding(const OpenFile& file);
+  void AppendOpened(OpenFile& file);
+  // Just before the host file is let go, after a failed write as well.
+  void AppendEnding(const OpenFile& file);
+
+  platform::FileSystem& file_system_;
+  platform::Process* process_;
+  int files_appending_ = 0;
+  std::vector<std::string> appended_;  // host names, each once
+  Text raw_item_;                      // ReadItem's bytes before the value is taken
+  std::optional<ResumePoint> resume_point_;
+  std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_FILES_TEXT_FILE_H_

@@ -1,0 +1,241 @@
+// The end test, line reading and item reading: which bytes end a line or an
+// item, which are dropped, and which are kept.
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "runtime/control/error_number.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/files/text_file.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace dalvecor {
+namespace {
+
+constexpr int kEnd = TextReader::kEndOfText;
+constexpr int kNul = 0x00;
+constexpr int kLf = 0x0A;
+constexpr int kCr = 0x0D;
+constexpr int kSpace = 0x20;
+constexpr int kQuote = 0x22;
+constexpr int kComma = 0x2C;
+
+// A line, or the raw bytes of an item, may not reach the longest text; the
+// error comes with the byte that reaches it, which stays consumed.
+void Append(Text& text, int byte) {
+  text.push_back(static_cast<char>(byte));
+  if (text.size() >= kMaxTextLength) RaiseError(kIllegalFunctionCall);
+}
+
+// The bytes, at most four, that a scanner must look at one by one; the rest
+// it keeps as they come, a run at a time.
+struct StopBytes {
+  std::array<char, 4> list{};  // the first repeated into the unused places
+  bool stops[256] = {};
+  constexpr StopBytes(std::initializer_list<int> bytes) {
+    int at = 0;
+    for (int byte : bytes) {
+      stops[byte] = true;
+      list[static_cast<std::size_t>(at++)] = static_cast<char>(byte);
+    }
+    for (; at < 4; ++at) list[static_cast<std::size_t>(at)] = list[0];
+  }
+};
+constexpr StopBytes kLineStops{kCr, kLf, kNul};
+constexpr StopBytes kUnquotedStops{kCr, kLf, kNul, kComma};
+constexpr StopBytes kQuotedStops{kNul, kQuote};
+
+// How many bytes come before the first stop byte (all of them when none is
+// there), sixteen at a time where the machine can compare so many at once.
+std::size_t RunLength(std::string_view bytes, const StopBytes& stop) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(stop.list[0]);
+  const __m128i b = _mm_set1_epi8(stop.list[1]);
+  const __m128i c = _mm_set1_epi8(stop.list[2]);
+  const __m128i d = _mm_set1_epi8(stop.list[3]);
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
+    const int mask = _mm_movemask_epi8(hits);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < bytes.size() && !stop.stops[static_cast<unsigned char>(bytes[i])]) ++i;
+  return i;
+}
+
+// Keeps the run of bytes in hand up to the next stop byte, and gives that
+// stop byte (consumed), or kEnd at the end of the text.
+int KeepUpToStop(TextReader& in, Text& text, const StopBytes& stop) {
+  for (;;) {
+    const std::string_view bytes = in.InHand();
+    if (bytes.empty()) return kEnd;
+    const std::size_t run = RunLength(bytes, stop);
+    if (text.size() + run >= kMaxTextLength) {
+      const std::size_t fits = kMaxTextLength - text.size();
+      text.append(bytes.substr(0, fits));
+      in.Skip(fits);
+      RaiseError(kIllegalFunctionCall);
+    }
+    text.append(bytes.substr(0, run));
+    in.Skip(run);
+    if (run < bytes.size()) {
+      in.Skip();
+      return static_cast<unsigned char>(bytes[run]);
+    }
+  }
+}
+
+// After a CR that ends a line or an item, an LF belongs to that line end.
+void SkipLfAfterCr(TextReader& in) {
+  if (in.Peek() == kLf) in.Skip();
+}
+
+// An unquoted item ends at a comma, a CR or the end. LFs are dropped, and a CR
+// straight after them with them: such a line end does not end the item.
+void ScanUnquoted(TextReader& in, Text& raw) {
+  for (;;) {
+    switch (KeepUpToStop(in, raw, kUnquotedStops)) {
+      case kEnd:
+      case kComma:
+        return;
+      case kCr:
+        SkipLfAfterCr(in);
+        return;
+      case kLf:
+        while (in.Peek() == kLf) in.Skip();
+        if (in.Peek() == kCr) in.Skip();
+        break;
+      default:  // NUL: dropped
+        break;
+    }
+  }
+}
+
+// A quoted item holds everything up to the closing quote, commas and line
+// ends included. After the quote, spaces go, and then one comma or line end;
+// any other byte begins the next item. False when the text ends first.
+bool ScanQuoted(TextReader& in, Text& raw) {
+  for (;;) {
+    const int stop = KeepUpToStop(in, raw, kQuotedStops);
+    if (stop == kEnd) return false;
+    if (stop == kNul) continue;
+    while (in.Peek() == kSpace) in.Skip();
+    const int after = in.Peek();
+    if (after == kComma) {
+      in.Skip();
+    } else if (after == kCr) {
+      in.Skip();
+      SkipLfAfterCr(in);
+    }
+    return true;
+  }
+}
+
+// One item's raw bytes from the position on, past leading spaces; true when
+// it is a quoted item that the end of the text left open.
+bool ScanItem(TextReader& in, Text& raw) {
+  while (in.Peek() == kSpace) in.Skip();
+  if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
+  raw.clear();
+  if (in.Peek() == kQuote) {
+    in.Skip();
+    Append(raw, kQuote);
+    return !ScanQuoted(in, raw);
+  }
+  ScanUnquoted(in, raw);
+  return false;
+}
+
+// The raw item keeps its opening quote. Its value: past leading spaces, tabs
+// and LFs, either what a quote opens (up to the next quote), or the rest
+// without trailing spaces; a tab at the end stays.
+Text ItemValue(const Text& raw) {
+  const std::size_t first = raw.find_first_not_of(" \t\n");
+  if (first == Text::npos) return Text();
+  if (raw[first] == kQuote) {
+    const std::size_t close = raw.find('"', first + 1);
+    return raw.substr(first + 1, close == Text::npos ? Text::npos : close - first - 1);
+  }
+  return raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
+}
+
+}  // namespace
+
+std::int16_t TextFiles::AtEnd(int n) {
+  return FileForReading(n).reader->Peek() == kEnd ? -1 : 0;
+}
+
+Text TextFiles::ReadLine(int n) {
+  OpenFile& file = FileForReading(n);
+  file.lines_read = true;  // its items need not begin where a pass of items only has them
+  TextReader& in = *file.reader;
+  if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
+  Text line;
+  for (;;) {
+    switch (KeepUpToStop(in, line, kLineStops)) {
+      case kEnd:
+        return line;
+      case kCr:
+        SkipLfAfterCr(in);
+        return line;
+      case kLf:
+        // LFs are kept, and a CR straight after them is kept too: such a
+        // line end does not end the line.
+        Append(line, kLf);
+        while (in.Peek() == kLf) {
+          in.Skip();
+          Append(line, kLf);
+        }
+        if (in.Peek() == kCr) {
+          in.Skip();
+          Append(line, kCr);
+        }
+        break;
+      default:  // NUL: dropped
+        break;
+    }
+  }
+}
+
+Text TextFiles::ReadItem(int n) {
+  OpenFile& file = FileForReading(n);
+  TextReader& in = *file.reader;
+  file.last_item_start.reset();
+  // The raw bytes gather where the last item's did: its room is kept.
+  Text& raw = raw_item_;
+  for (;;) {
+    const std::int64_t start = in.position();
+    ScanItem(in, raw);
+    if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
+    // A last-item pass goes on past an item that the end test finds another
+    // after, as the reader's own loop would, without taking its value.
+    if (in.Peek() == kEnd) {
+      file.last_item_start = start;
+      return ItemValue(raw);
+    }
+  }
+}
+
+// The same scanners over bytes in memory: what a file holding them would
+// give, item by item, up to its end.
+ItemsRead ReadItemsOf(std::string_view bytes) {
+  TextReader in(bytes);
+  Text raw;
+  ItemsRead read;
+  while (in.Peek() != kEnd) {
+    const std::size_t start = static_cast<std::size_t>(in.position());
+    read.quote_open = ScanItem(in, raw);
+    read.last_item_start = start;
+    read.last_item = ItemValue(raw);
+  }
+  return read;
+}
+
+}  // namespace dalvecor

@@ -1,0 +1,48 @@
+// Line writing: lines gather in a 512-byte block, and a full block is written
+// at once; the rest waits for the close.
+#include <algorithm>
+
+#include "runtime/control/error_number.h"
+#include "runtime/files/host_error_mapping.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/files/text_file.h"
+
+namespace dalvecor {
+
+void TextFiles::WriteLine(int n, const Text& text) {
+  OpenFile& file = FileForWriting(n);
+  Put(n, file, text);
+  Put(n, file, "\r\n");
+}
+
+void TextFiles::Put(int n, OpenFile& file, std::string_view bytes) {
+  for (;;) {
+    // Also retries a full block whose write failed at the last line.
+    if (file.block.size() == kWriteBlockSize) WriteBlock(n, file, OnWriteFailure::kCloseIfDiskFull);
+    if (bytes.empty()) return;
+    const std::size_t take = std::min(kWriteBlockSize - file.block.size(), bytes.size());
+    file.block.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+  }
+}
+
+void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
+  std::size_t stored = 0;
+  const int result = file_system_.WriteAt(file.handle, file.block_offset, file.block.data(),
+                                          file.block.size(), &stored);
+  file.written_end =
+      std::max(file.written_end, file.block_offset + static_cast<std::int64_t>(stored));
+  if (result == 0 && stored == file.block.size()) {
+    file.block_offset += static_cast<std::int64_t>(stored);
+    file.block.clear();
+    return;
+  }
+  // A write that stored less with no reason given is a full disk as well. The
+  // bytes stored stay in the file. Any other failure keeps the whole block, so
+  // that the next try writes it again at the same offset.
+  const int error = result == 0 ? kDiskFull : RunTimeErrorFor(HostOperation::kWrite, result);
+  if (error == kDiskFull || on_failure == OnWriteFailure::kClose) Release(n);
+  RaiseError(error);
+}
+
+}  // namespace dalvecor

@@ -1,0 +1,57 @@
+#include "runtime/values/single_arithmetic.h"
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/control/run_time_error.h"
+
+namespace dalvecor {
+namespace {
+
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "sums of singles need a 64-bit significand");
+
+// The largest finite single plus half a unit in its last place: 2^128 - 2^103.
+// It has 25 significant bits, so double and long double hold it exactly.
+constexpr double kSingleOverflowThreshold = 0x1.ffffffp127;
+
+}  // namespace
+
+float StoreSingle(long double value) {
+  // The negated test also sends a NaN to the error.
+  if (!(std::fabs(value) < kSingleOverflowThreshold)) RaiseError(kOverflow);
+  return static_cast<float>(value);  // round to nearest, ties to even
+}
+
+float StoreSingle(double value) {
+  if (!(std::fabs(value) < kSingleOverflowThreshold)) RaiseError(kOverflow);
+  return static_cast<float>(value);
+}
+
+long double AddSingles(float a, float b) {
+  return static_cast<long double>(a) + static_cast<long double>(b);
+}
+
+long double SubtractSingles(float a, float b) {
+  return static_cast<long double>(a) - static_cast<long double>(b);
+}
+
+float Int16ToSingle(std::int16_t n) { return static_cast<float>(n); }
+
+std::int16_t RoundToInt16(long double value) {
+  // -32768.5 rounds to the even -32768; 32767.5 rounds to 32768, out of range.
+  if (!(value >= -32768.5L && value < 32767.5L)) RaiseError(kOverflow);
+  // Done by hand so that the result does not depend on the rounding mode.
+  // Both steps are exact for magnitudes this small.
+  long double whole = std::floor(value);
+  const long double fraction = value - whole;
+  if (fraction > 0.5L ||
+      (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) {
+    whole += 1.0L;
+  }
+  return static_cast<std::int16_t>(whole);
+}
+
+bool GreaterThan(float a, float b) { return a > b; }
+
+}  // namespace dalvecor

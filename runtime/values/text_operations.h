@@ -1,0 +1,44 @@
+// Text operations: joining, equality, search, tail and slice.
+//
+// Bytes are compared by value (case matters, nothing is trimmed, a zero byte
+// is an ordinary byte) and positions count from 1. Each operation either gives
+// its text or raises error 5 "Illegal function call" before anything is made;
+// the texts taken are never changed. No result is longer than 32767 bytes.
+//
+//   JoinText("QUAV: ", "line")       "QUAV: line"; error 5 past 32767 bytes
+//   SameText("Dalvecor", "dalvecor") false; SameText("", "") true
+//   FindText("Elapsed: 00:04:17", "Elapsed:")  1
+//   FindText("", "") 0; FindText("abc", "") 1; FindText("ab", "abc") 0
+//   TailText("00:04:17", 2)          "17"; n = 0 gives ""; n < 0 error 5
+//   SliceText("abc", 2, 5)           "bc"; SliceText("abc", 4, 1) ""
+//   SliceText("abc", 0, 1), SliceText("abc", 2, -1), SliceText("abc", 9, -1)
+//                                    error 5 (the length is tested first)
+#ifndef DALVECOR_RUNTIME_VALUES_TEXT_OPERATIONS_H_
+#define DALVECOR_RUNTIME_VALUES_TEXT_OPERATIONS_H_
+
+#include <cstdint>
+
+#include "runtime/values/text.h"
+
+namespace dalvecor {
+
+// The bytes of a followed by those of b; error 5 when that exceeds 32767 bytes.
+Text JoinText(const Text& a, const Text& b);
+
+// Same length and the same byte at every position.
+bool SameText(const Text& a, const Text& b);
+
+// Position of the first occurrence of pattern in text, or 0. An empty text
+// gives 0 (also for an empty pattern); an empty pattern elsewhere gives 1.
+std::int16_t FindText(const Text& text, const Text& pattern);
+
+// The last n bytes (the whole text when n is at least its length).
+Text TailText(const Text& text, std::int16_t n);
+
+// At most length bytes from position start on; empty when start is past the
+// end. Error 5 for length < 0, then for start < 1.
+Text SliceText(const Text& text, std::int16_t start, std::int16_t length);
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_VALUES_TEXT_OPERATIONS_H_

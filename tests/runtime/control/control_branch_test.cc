@@ -1,0 +1,158 @@
+// Branch statements against the transfers they stand for: each little program
+// is built twice, once with statements that call GoTo, CallSubroutine or
+// ReturnFromSubroutine last and once with branch statements, and both must
+// run alike, errors and reports included.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/control/control.h"
+#include "runtime/control/run_time_error.h"
+#include "tests/fakes/fake_console.h"
+
+namespace dalvecor {
+namespace {
+
+enum BranchLocation : Location { kTop, kSub, kHandler, kDone, kNeverSet };
+
+struct Outcome {
+  int status;
+  std::string trace;
+  std::string output;
+  int handled_error;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "status " << o.status << ", trace \"" << o.trace << "\", handled "
+             << o.handled_error << ", output \"" << o.output << "\"";
+}
+
+// The program's statements, written once for both forms.
+class Program {
+ public:
+  Program(Control& control, bool branches, std::string& trace, int& handled)
+      : c_(control), branches_(branches), trace_(trace), handled_(handled) {}
+
+  void Mark(std::uint16_t offset, char mark) {
+    c_.Statement(offset, [this, mark] { trace_ += mark; });
+  }
+  // Marks the trace, then goes where `choose` says.
+  void Transfer(std::uint16_t offset, char mark, std::function<Flow()> choose) {
+    if (branches_) {
+      c_.Branch(offset, [this, mark, choose] {
+        trace_ += mark;
+        return choose();
+      });
+      return;
+    }
+    c_.Statement(offset, [this, mark, choose] {
+      trace_ += mark;
+      const Flow flow = choose();
+      switch (flow.kind()) {
+        case Flow::Kind::kNext: return;
+        case Flow::Kind::kGoTo: c_.GoTo(flow.location());
+        case Flow::Kind::kCall: c_.CallSubroutine(flow.location());
+        case Flow::Kind::kReturn: c_.ReturnFromSubroutine();
+      }
+    });
+  }
+  // A handler that notes the error and ends the program.
+  void Handler() {
+    c_.Label(kHandler);
+    c_.Statement(0x90, [this] {
+      handled_ = c_.current_error();
+      c_.EndProgram();
+    });
+  }
+  Control& control() { return c_; }
+
+ private:
+  Control& c_;
+  bool branches_;
+  std::string& trace_;
+  int& handled_;
+};
+
+Outcome RunBuilt(const std::function<void(Program&)>& build, bool branches) {
+  fakes::FakeConsole console;
+  Screen screen(console);
+  Control control(console, screen, "DALVECOR", 0x1000, 4);
+  std::string trace;
+  int handled = 0;
+  Program program(control, branches, trace, handled);
+  build(program);
+  const int status = control.Run();
+  return {status, trace, console.output, handled};
+}
+
+std::string Report(const std::string& message, const std::string& address) {
+  return "\r\n" + message + " in line No line number in module DALVECOR at address " + address +
+         "\r\n";
+}
+
+TEST(ControlBranchTest, BranchesRunAsTheTransfersTheyStandFor) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> build;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {"a loop round a subroutine call, three times",
+       [](Program& p) {
+         auto rounds = std::make_shared<int>(0);
+         p.control().Label(kTop);
+         p.Transfer(0x10, 'c', [] { return Flow::Call(kSub); });
+         p.Transfer(0x20, 't', [rounds] { return ++*rounds < 3 ? Flow::GoTo(kTop) : Flow::Next(); });
+         p.Transfer(0x30, 'd', [] { return Flow::GoTo(kDone); });
+         p.control().Label(kSub);
+         p.Mark(0x40, 's');
+         p.Transfer(0x50, 'r', [] { return Flow::Return(); });
+         p.control().Label(kDone);
+         p.Mark(0x60, 'e');
+       },
+       {0, "csrtcsrtcsrtde", "", 0}},
+      {"a return with nothing to return to, taken by the recovery point",
+       [](Program& p) {
+         p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });
+         p.Transfer(0x20, 'r', [] { return Flow::Return(); });
+         p.Mark(0x30, 'x');
+         p.Handler();
+       },
+       {0, "r", "", kReturnWithoutGosub}},
+      {"a go to a label never set, reported at the branch",
+       [](Program& p) { p.Transfer(0x2C, 'g', [] { return Flow::GoTo(kNeverSet); }); },
+       {1, "g", Report("Unprintable error", "1000:002C"), 0}},
+      {"calls past the stack's capacity of four",
+       [](Program& p) {
+         p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });
+         p.control().Label(kSub);
+         p.Transfer(0x20, 'c', [] { return Flow::Call(kSub); });
+         p.Handler();
+       },
+       {1, "ccccc", Report("Out of stack space", "1000:0020"), 0}},
+      {"an error inside the body, before any transfer",
+       [](Program& p) {
+         p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });
+         p.Transfer(0x20, 'b', []() -> Flow { RaiseError(kDiskFull); });
+         p.Mark(0x30, 'x');
+         p.Handler();
+       },
+       {0, "b", "", kDiskFull}},
+      {"going on to the next statement",
+       [](Program& p) {
+         p.Transfer(0x10, 'n', [] { return Flow::Next(); });
+         p.Mark(0x20, 'm');
+       },
+       {0, "nm", "", 0}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(RunBuilt(row.build, false), row.expected);
+    EXPECT_EQ(RunBuilt(row.build, true), row.expected);
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor

@@ -1,0 +1,191 @@
+// Last-item passes: the item they give and the errors they raise, held
+// against a whole pass over the same bytes; and where the next such pass
+// starts after what happened to the file in between.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/control/error_number.h"
+#include "tests/runtime/files/text_file_fixture.h"
+
+namespace dalvecor {
+namespace {
+
+using namespace std::string_literals;
+using fakes::FakeFault;
+using fakes::FakeFileSystem;
+using fakes::FakeOp;
+
+constexpr const char* kFile = "DALVECOR.LOG";
+
+// What the reader's loop (the end test, then an item, until the end) leaves:
+// the last item read and the number of the error that stopped it, if any.
+// After an error the item in hand is not compared: a last-item pass that
+// meets one has given its caller no item at all.
+struct LoopResult {
+  Text last_item;
+  int error = 0;
+  bool operator==(const LoopResult&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoopResult& r) {
+  return out << "last item \"" << r.last_item << "\", error " << r.error;
+}
+
+LoopResult ReadLoop(TextFiles& files, ReadingPass pass) {
+  LoopResult result;
+  files.OpenForReading(kFile, 2, pass);
+  result.error = ErrorFrom([&] {
+    while (files.AtEnd(2) == 0) result.last_item = files.ReadItem(2);
+  });
+  files.CloseFile(2);
+  return result;
+}
+
+TEST(TextFileLastItemTest, ALastItemPassEndsAsAWholePassDoes) {
+  const std::string longest(32766, 'a');
+  const struct {
+    const char* what;
+    std::string bytes;
+    LoopResult expected;
+  } cases[] = {
+      {"lines", "a\r\nb\r\nc\r\n", {"c"}},
+      {"items of one line", "a, b ,\"c,d\"\r\n", {"c,d"}},
+      {"a quote that nothing closes swallows the rest", "x, \"open\r\nmore\r\n",
+       {"open\r\nmore\r\n"}},
+      {"the last item runs to the end", "a\r\nbc", {"bc"}},
+      {"a CR as the last byte", "a\r\nb\r", {"b"}},
+      {"reading ends at the first Ctrl-Z", "a\r\nb\x1A" "c\r\n\x1A", {"b"}},
+      {"an empty line last", "a\r\n\r\n", {""}},
+      {"only spaces after the last line end", "a\r\n  ", {"a", kInputPastEndOfFile}},
+      {"an item before the last one too long", longest + "a\r\nz\r\n", {"", kIllegalFunctionCall}},
+      {"the longest item there may be", longest + "\r\nz\r\n", {"z"}},
+      {"nothing at all", "", {""}},
+      {"a NUL dropped", "a\r\nb\0c"s, {"bc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.AddFile(kFile, c.bytes);
+    TextFiles files(fs);
+    const LoopResult whole = ReadLoop(files, ReadingPass::kWhole);
+    EXPECT_EQ(whole, c.expected);
+    const LoopResult last = ReadLoop(files, ReadingPass::kLastItem);
+    EXPECT_EQ(last.error, whole.error);
+    if (whole.error == 0) {
+      EXPECT_EQ(last.last_item, whole.last_item);
+    }
+  }
+}
+
+// Between two last-item passes over "a\r\nbc\r\n" (whose last item begins
+// at offset 3), something happens to the file; the second pass must start at
+// 3 only when nothing but the table's own appends touched the file, and end
+// as a whole pass would either way.
+TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
+  const std::string bytes = "a\r\nbc\r\n";
+  const struct {
+    const char* what;
+    std::function<void(TextFiles&, FakeFileSystem&)> between;
+    std::int64_t start;
+  } cases[] = {
+      {"nothing", [](TextFiles&, FakeFileSystem&) {}, 3},
+      {"a line appended by the table",
+       [](TextFiles& files, FakeFileSystem&) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         files.CloseFile(3);
+       },
+       3},
+      {"a line appended under the other spelling",
+       [](TextFiles& files, FakeFileSystem&) {
+         files.OpenForAppending("Dalvecor.Log", 2);
+         files.WriteLine(2, "Dalvecor - Written By Varnoth");
+         files.CloseFile(2);
+       },
+       3},
+      {"a whole pass in between",
+       [](TextFiles& files, FakeFileSystem&) { ReadLoop(files, ReadingPass::kWhole); }, 3},
+      // The disk fills part-way: the bytes that fitted are the table's own.
+      {"an append that fills the disk",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         fs.SetCapacity(9);
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), kDiskFull);
+         fs.SetCapacity(1000);
+       },
+       3},
+      {"the same bytes written by someone else",
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContents(kFile, "a\r\nbc\r\n"); }, 0},
+      {"a line appended by someone else",
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContents(kFile, "a\r\nbc\r\nx\r\n"); }, 0},
+      // More than the table's own write can account for.
+      {"a line appended by someone else while the table appends",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         fs.SetContents(kFile, "a\r\nbc\r\n" + std::string(100, 'x') + "\r\n");
+         files.WriteLine(3, "de");
+         files.CloseFile(3);
+       },
+       0},
+      {"a look after the append that fails",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         fs.InjectFault(FakeFault{.op = FakeOp::kIdentify, .name = kFile});
+         EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), 0) << "the look is the table's own";
+       },
+       0},
+      {"a look after the append that runs out of memory",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         fs.InjectFault(FakeFault{.op = FakeOp::kIdentify, .name = kFile, .out_of_memory = true});
+         EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), 0);
+       },
+       0},
+      {"a last-item pass that met an error",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         fs.InjectFault(FakeFault{.op = FakeOp::kRead, .name = kFile});
+         EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem).error, kDeviceIoError);
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.AddFile(kFile, bytes);
+    TextFiles files(fs);
+    ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
+    c.between(files, fs);
+    const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
+    const LoopResult resumed = ReadLoop(files, ReadingPass::kLastItem);
+    const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
+    ASSERT_GT(reads.size(), reads_before);
+    EXPECT_EQ(reads[reads_before].offset, c.start);
+    EXPECT_EQ(resumed, ReadLoop(files, ReadingPass::kWhole));
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// A line read first moves the items: a pass of items alone would read
+// "a\r\nbc" as one quoted item, so "bc" is no place to start from.
+TEST(TextFileLastItemTest, APassThatReadALineIsNotResumed) {
+  FakeFileSystem fs;
+  fs.AddFile(kFile, "\"a\r\nbc\r\n");
+  TextFiles files(fs);
+  files.OpenForReading(kFile, 2, ReadingPass::kLastItem);
+  EXPECT_EQ(files.ReadLine(2), "\"a");
+  EXPECT_EQ(files.ReadItem(2), "bc");
+  files.CloseFile(2);
+  const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
+  EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"a\r\nbc\r\n"});
+  EXPECT_EQ(fs.CallsOf(FakeOp::kRead, kFile).at(reads_before).offset, 0);
+}
+
+}  // namespace
+}  // namespace dalvecor

@@ -1,0 +1,315 @@
+// Opening: file-number misuse, the host's refusals, "File already open", and
+// which host entry a name reaches.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/control/error_number.h"
+#include "tests/runtime/files/text_file_fixture.h"
+
+namespace dalvecor {
+namespace {
+
+using namespace std::string_literals;
+using fakes::FakeCall;
+using fakes::FakeFault;
+using fakes::FakeOp;
+using platform::OpenMode;
+
+// File 1 open for reading, file 3 for appending.
+class TextFileNumberTest : public TextFileTest {
+ protected:
+  void SetUp() override {
+    fs_.AddFile("KENWALLO.LOG", "abc\r\n");
+    fs_.AddFile("DALVECOR.LOG");
+    files_.OpenForReading("KENWALLO.LOG", 1);
+    files_.OpenForAppending("DALVECOR.LOG", 3);
+  }
+};
+
+TEST_F(TextFileNumberTest, MisusedFileNumbersRaiseTheirErrors) {
+  const struct {
+    const char* what;
+    std::function<void(TextFiles&)> call;
+    int error;
+  } cases[] = {
+      {"AtEnd on a number not open", [](TextFiles& f) { f.AtEnd(2); }, kBadFileNameOrNumber},
+      {"ReadLine on a number not open", [](TextFiles& f) { f.ReadLine(255); }, kBadFileNameOrNumber},
+      {"ReadItem on number 0", [](TextFiles& f) { f.ReadItem(0); }, kBadFileNameOrNumber},
+      {"AtEnd on number 256", [](TextFiles& f) { f.AtEnd(256); }, kBadFileNameOrNumber},
+      {"WriteLine on a number not open", [](TextFiles& f) { f.WriteLine(4, "x"); }, kBadFileNameOrNumber},
+      {"WriteLine on a file open for reading", [](TextFiles& f) { f.WriteLine(1, "x"); }, kBadFileMode},
+      {"ReadLine on a file open for appending", [](TextFiles& f) { f.ReadLine(3); }, kBadFileMode},
+      {"ReadItem on a file open for appending", [](TextFiles& f) { f.ReadItem(3); }, kBadFileMode},
+      {"AtEnd on a file open for appending", [](TextFiles& f) { f.AtEnd(3); }, kBadFileMode},
+      {"opening number 0", [](TextFiles& f) { f.OpenForReading("KENWALLO.LOG", 0); }, kBadFileNameOrNumber},
+      {"opening number 256", [](TextFiles& f) { f.OpenForAppending("X.LOG", 256); }, kBadFileNameOrNumber},
+      {"opening number -1", [](TextFiles& f) { f.OpenForReading("KENWALLO.LOG", -1); }, kBadFileNameOrNumber},
+      {"opening a number open for reading", [](TextFiles& f) { f.OpenForReading("DALVECOR.LOG", 1); }, kFileAlreadyOpen},
+      {"appending under a number open", [](TextFiles& f) { f.OpenForAppending("X.LOG", 1); }, kFileAlreadyOpen},
+      {"a NUL in a name, before the number counts", [](TextFiles& f) { f.OpenForReading("A\0B"s, 0); }, 64},
+      {"closing a number never opened", [](TextFiles& f) { f.CloseFile(2); }, 0},
+      {"closing number 0", [](TextFiles& f) { f.CloseFile(0); }, 0},
+      {"closing number 300", [](TextFiles& f) { f.CloseFile(300); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t calls = fs_.calls().size();
+    EXPECT_EQ(ErrorFrom([&] { c.call(files_); }), c.error);
+    EXPECT_EQ(fs_.calls().size(), calls) << "the host is not asked";
+    EXPECT_TRUE(files_.IsOpen(1));
+    EXPECT_TRUE(files_.IsOpen(3));
+  }
+  EXPECT_EQ(files_.ReadLine(1), "abc") << "file 1 untouched";
+}
+
+// The host's refusals of an opening. n stays free, and nothing is left open.
+TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
+  const struct {
+    const char* what;
+    bool reading;
+    bool exists;
+    FakeOp op;  // the call refused, kAny for none
+    int host_error;
+    int error;
+  } cases[] = {
+      {"reading a missing file", true, false, FakeOp::kAny, 0, kFileNotFound},
+      {"reading, access denied", true, true, FakeOp::kOpen, EACCES, kPathFileAccessError},
+      {"reading, not permitted", true, true, FakeOp::kOpen, EPERM, kPathFileAccessError},
+      {"reading, locked", true, true, FakeOp::kOpen, EBUSY, kPermissionDenied},
+      {"reading, program text busy", true, true, FakeOp::kOpen, ETXTBSY, kPermissionDenied},
+      {"reading, no handle free", true, true, FakeOp::kOpen, EMFILE, kFileNotFound},
+      {"reading, no handle free anywhere", true, true, FakeOp::kOpen, ENFILE, kFileNotFound},
+      {"reading, a directory of the path", true, true, FakeOp::kOpen, ENOTDIR, kPathNotFound},
+      {"reading, a directory", true, true, FakeOp::kOpen, EISDIR, kPathFileAccessError},
+      {"reading, a socket", true, true, FakeOp::kOpen, platform::kSpecialFile,
+       kPathFileAccessError},
+      {"reading, device failure", true, true, FakeOp::kOpen, EIO, kDeviceIoError},
+      {"reading, no such device", true, true, FakeOp::kOpen, ENXIO, kDeviceUnavailable},
+      {"reading, no medium", true, true, FakeOp::kOpen, ENOMEDIUM, kDiskNotReady},
+      {"reading, wrong medium", true, true, FakeOp::kOpen, EMEDIUMTYPE, kDiskMediaError},
+      {"reading, cannot tell what was opened", true, true, FakeOp::kIdentify, EIO, kDeviceIoError},
+      {"appending, no handle free", false, true, FakeOp::kOpen, EMFILE, kPathFileAccessError},
+      {"appending, write-protected", false, true, FakeOp::kOpen, EROFS, kPermissionDenied},
+      {"appending, device failure", false, true, FakeOp::kOpen, EIO, kDeviceIoError},
+      {"appending, a name too long", false, true, FakeOp::kOpen, ENAMETOOLONG, kPathFileAccessError},
+      {"appending, a FIFO with no reader", false, true, FakeOp::kOpen, platform::kSpecialFile,
+       kPathFileAccessError},
+      {"creating, directory full", false, false, FakeOp::kCreate, ENOSPC, kTooManyFiles},
+      {"creating, quota spent", false, false, FakeOp::kCreate, EDQUOT, kTooManyFiles},
+      {"creating, reported not found", false, false, FakeOp::kCreate, ENOENT, kFileNotFound},
+      {"creating, access denied", false, false, FakeOp::kCreate, EACCES, kPathFileAccessError},
+      {"creating, write-protected", false, false, FakeOp::kCreate, EROFS, kPermissionDenied},
+      {"creating, any other", false, false, FakeOp::kCreate, EINVAL, kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::FakeFileSystem fs;
+    if (c.exists) fs.AddFile("DALVECOR.LOG", "abc\r\n");
+    if (c.op != FakeOp::kAny) fs.InjectFault(FakeFault{.op = c.op, .error = c.host_error});
+    TextFiles files(fs);
+    EXPECT_EQ(ErrorFrom([&] {
+                if (c.reading) {
+                  files.OpenForReading("DALVECOR.LOG", 2);
+                } else {
+                  files.OpenForAppending("DALVECOR.LOG", 2);
+                }
+              }),
+              c.error);
+    EXPECT_FALSE(files.IsOpen(2));
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// Appending needs to read the file's end: a file that may be written but not
+// read is refused, and the second try only tells a lock from a denial.
+TEST_F(TextFileTest, AppendingToAFileThatCannotBeReadIsRefused) {
+  const struct {
+    const char* what;
+    int second_try;  // the write-only open's errno; 0 when it succeeds
+    int error;
+  } cases[] = {
+      {"write-only access granted", 0, kPathFileAccessError},
+      {"denied as well", EACCES, kPathFileAccessError},
+      {"locked", EBUSY, kPermissionDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::FakeFileSystem fs;
+    fs.AddFile("DALVECOR.LOG");
+    fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .error = EACCES});
+    if (c.second_try != 0) fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .nth = 2, .error = c.second_try});
+    TextFiles files(fs);
+    EXPECT_EQ(ErrorFrom([&] { files.OpenForAppending("DALVECOR.LOG", 3); }), c.error);
+    const std::vector<FakeCall> opens = fs.CallsOf(FakeOp::kOpen);
+    ASSERT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens[0].mode, OpenMode::kReadWrite);
+    EXPECT_EQ(opens[1].mode, OpenMode::kWriteOnly);
+    EXPECT_EQ(fs.open_handles(), 0u);
+    EXPECT_FALSE(files.IsOpen(3));
+  }
+}
+
+TEST_F(TextFileTest, AReadOnlyHistoryFileCannotBeAppendedTo) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  fs_.SetAccess("DALVECOR.LOG", true, false);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 3); }), kPathFileAccessError);
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  EXPECT_EQ(files_.ReadLine(2), "abc");
+}
+
+// The host lets a directory be opened for reading; here it is refused as
+// DOS refuses a directory entry that is not a file.
+TEST_F(TextFileTest, ADirectoryNamedLikeTheFileIsRefused) {
+  fs_.AddDirectory("dalvecor.log");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("DALVECOR.LOG", 2); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 3); }), kPathFileAccessError);
+  EXPECT_FALSE(files_.IsOpen(2));
+  EXPECT_FALSE(files_.IsOpen(3));
+  EXPECT_EQ(fs_.open_handles(), 0u);
+  EXPECT_FALSE(fs_.Exists("DALVECOR.LOG")) << "nothing created beside it";
+}
+
+// A FIFO, a device or a socket is refused as a directory is, whether the host
+// opens it or not: nothing of it is read, nothing written, nothing created.
+// The fake's special file reads NUL bytes for ever and has no room, so a
+// file taken for a regular one would show here.
+TEST_F(TextFileTest, ASpecialFileNamedLikeTheFileIsRefused) {
+  const struct {
+    const char* what;
+    int open_error;
+  } cases[] = {
+      {"one the host opens (a FIFO, /dev/zero, /dev/full)", 0},
+      {"one the host will not open (a FIFO with no reader, a socket)", platform::kSpecialFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"DALVECOR.LOG", "dalvecor.log"}) {
+      SCOPED_TRACE(name);
+      fakes::FakeFileSystem fs;
+      fs.AddSpecialFile(name, c.open_error);
+      TextFiles files(fs);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForReading("DALVECOR.LOG", 2); }),
+                kPathFileAccessError);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem); }),
+                kPathFileAccessError);
+      EXPECT_EQ(ErrorFrom([&] { files.OpenForAppending("Dalvecor.Log", 3); }),
+                kPathFileAccessError);
+      EXPECT_FALSE(files.IsOpen(2));
+      EXPECT_FALSE(files.IsOpen(3));
+      EXPECT_EQ(fs.open_handles(), 0u);
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kRead).empty());
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kWrite).empty());
+      EXPECT_TRUE(fs.CallsOf(FakeOp::kCreate).empty());
+      std::vector<std::string> entries;
+      fs.ListCurrentDirectory(&entries);
+      EXPECT_EQ(entries, std::vector<std::string>{name}) << "nothing created beside it";
+    }
+  }
+}
+
+TEST_F(TextFileTest, AMissingDirectoryOfThePathIsPathNotFound) {
+  fs_.AddDirectory("logs");
+  fs_.AddFile("plain");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("nowhere/x.log", 1); }), kPathNotFound);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("nowhere/x.log", 1); }), kPathNotFound);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("plain/x.log", 1); }), kPathNotFound);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("logs/x.log", 1); }), kFileNotFound);
+  files_.OpenForAppending("logs/x.log", 1);
+  EXPECT_TRUE(fs_.Exists("logs/x.log"));
+}
+
+TEST_F(TextFileTest, AFileOpenUnderAnyNumberCannotBeOpenedForAppending) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("Dalvecor.Log", 3); }), kFileAlreadyOpen);
+  EXPECT_FALSE(files_.IsOpen(3));
+  files_.CloseFile(2);
+  files_.OpenForAppending("DALVECOR.LOG", 3);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 2); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForReading("DALVECOR.LOG", 2); }), 0)
+      << "opening for reading does not ask";
+}
+
+// The full name counts even when the host can no longer say which file it was.
+TEST_F(TextFileTest, AFullNameOpenCountsWhenItsFileIsGone) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  fs_.Remove("DALVECOR.LOG");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("Dalvecor.Log", 3); }), kFileAlreadyOpen);
+  EXPECT_FALSE(fs_.Exists("DALVECOR.LOG"));
+}
+
+TEST_F(TextFileTest, AFileMayBeReadUnderTwoNumbers) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  files_.OpenForReading("Dalvecor.Log", 4);
+  EXPECT_EQ(files_.ReadLine(2), "abc");
+  EXPECT_EQ(files_.ReadLine(4), "abc");
+}
+
+// A log that is a link to the history file must not be appended to while it
+// is read, or the tally would read its own records for ever.
+TEST_F(TextFileTest, ALinkToAnOpenFileCountsAsTheSameFile) {
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  fs_.Link("DALVECOR.LOG", "KENWALLO.LOG");
+  files_.OpenForReading("KENWALLO.LOG", 1);
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 3); }), kFileAlreadyOpen);
+  EXPECT_TRUE(fs_.CallsOf(FakeOp::kOpen, "DALVECOR.LOG").empty()) << "refused before it is opened";
+  EXPECT_EQ(fs_.open_handles(), 1u);
+}
+
+// Which existing entry a name reaches when the host tells case apart.
+TEST_F(TextFileTest, NamesReachTheirEntryWithoutRegardToCase) {
+  const struct {
+    const char* what;
+    std::vector<std::string> entries;  // made in this order; each holds its own name
+    const char* opened;
+    std::string reached;
+  } cases[] = {
+      {"a lower-case entry is found", {"kenwallo.log"}, "KENWALLO.LOG", "kenwallo.log"},
+      {"the exact upper-case spelling wins",
+       {"dalvecor.log", "DALVECOR.LOG", "Dalvecor.Log"}, "Dalvecor.Log", "DALVECOR.LOG"},
+      {"else the first in byte order",
+       {"dalvecor.log", "Dalvecor.LOG", "DALVECOR.log"}, "Dalvecor.Log", "DALVECOR.log"},
+      {"other names are not matched", {"dalvecor.lo", "xdalvecor.log", "dalvecor.log"},
+       "DALVECOR.LOG", "dalvecor.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes::FakeFileSystem fs;
+    for (const std::string& entry : c.entries) fs.AddFile(entry, entry);
+    TextFiles files(fs);
+    files.OpenForReading(c.opened, 1);
+    EXPECT_EQ(files.ReadLine(1), c.reached);
+    files.CloseFile(1);
+    files.OpenForAppending(c.opened, 3);
+    files.WriteLine(3, "+");
+    files.CloseFile(3);
+    EXPECT_EQ(fs.Contents(c.reached), c.reached + "+\r\n");
+    EXPECT_EQ(fs.CallsOf(FakeOp::kCreate).size(), 0u);
+  }
+}
+
+TEST_F(TextFileTest, BothSpellingsReachTheOneFileCreated) {
+  files_.OpenForAppending("Dalvecor.Log", 2);
+  files_.WriteLine(2, "Dalvecor - Written By Varnoth");
+  files_.CloseFile(2);
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  EXPECT_EQ(files_.ReadItem(2), "Dalvecor - Written By Varnoth");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("Dalvecor.Log", 3); }), kFileAlreadyOpen);
+  files_.CloseFile(2);
+  files_.OpenForAppending("DALVECOR.LOG", 3);
+  files_.WriteLine(3, "x");
+  files_.CloseFile(3);
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "Dalvecor - Written By Varnoth\r\nx\r\n");
+  std::vector<std::string> entries;
+  fs_.ListCurrentDirectory(&entries);
+  EXPECT_EQ(entries, std::vector<std::string>{"DALVECOR.LOG"});
+}
+
+}  // namespace
+}  // namespace dalvecor

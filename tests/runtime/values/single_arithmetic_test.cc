@@ -1,0 +1,117 @@
+#include "runtime/values/single_arithmetic.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/control/run_time_error.h"
+#include "tests/runtime/raised_error.h"
+
+namespace dalvecor {
+namespace {
+
+
+std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+TEST(SingleArithmeticTest, RoundToInt16Table) {
+  struct Row {
+    long double value;
+    int expected;
+  } rows[] = {
+      {2.5L, 2},       {3.5L, 4},        {-2.5L, -2},     {-32768.5L, -32768},
+      {0.5L, 0},       {1.5L, 2},        {-0.5L, 0},      {-1.5L, -2},
+      {2.4999L, 2},    {2.5001L, 3},     {-2.5001L, -3},  {32767.4999L, 32767},
+      {32767.0L, 32767}, {-32768.0L, -32768}, {0.0L, 0},  {59.0L, 59},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(RoundToInt16(row.value), row.expected) << static_cast<double>(row.value);
+  }
+}
+
+TEST(SingleArithmeticTest, RoundToInt16Overflow) {
+  for (long double value : {32767.5L, -32768.5000001L, 40000.0L, -40000.0L, 1e30L}) {
+    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(value); }), kOverflow) << static_cast<double>(value);
+  }
+  EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nanl("")); }), kOverflow);
+}
+
+TEST(SingleArithmeticTest, RoundToInt16OfAnUnstoredDifference) {
+  // 32767.5 - 0.00001 is not a single. Converted as it stands it gives
+  // 32767; stored as a single first it would be 32767.5, and error 6.
+  EXPECT_EQ(RoundToInt16(SubtractSingles(32767.5f, 0.00001f)), 32767);
+  EXPECT_EQ(RoundToInt16(SubtractSingles(32767.25f, 0.75f)), 32766);  // tie, to even
+  EXPECT_EQ(RoundToInt16(SubtractSingles(40.0f, 38.0f)), 2);
+  EXPECT_EQ(RoundToInt16(SubtractSingles(2.0f, 40.0f)), -38);
+}
+
+TEST(SingleArithmeticTest, Int16ToSingleIsExact) {
+  EXPECT_EQ(Int16ToSingle(-32768), -32768.0f);
+  EXPECT_EQ(Int16ToSingle(32767), 32767.0f);
+  EXPECT_EQ(Int16ToSingle(0), 0.0f);
+}
+
+TEST(SingleArithmeticTest, GreaterThanIsStrict) {
+  EXPECT_FALSE(GreaterThan(59.0f, 59.0f));
+  EXPECT_TRUE(GreaterThan(59.5f, 59.0f));
+  EXPECT_FALSE(GreaterThan(58.0f, 59.0f));
+  EXPECT_FALSE(GreaterThan(0.0f, -0.0f));
+}
+
+TEST(SingleArithmeticTest, StoreRoundsToNearestTiesToEven) {
+  struct Row {
+    double value;
+    float single;
+  } rows[] = {
+      {16777217.0, 16777216.0f},   // tie, to even
+      {16777219.0, 16777220.0f},   // tie, to even
+      {16777217.5, 16777218.0f},   // above the tie
+      {0.1, 0.1f},
+      {1.0 + 0x1p-24, 1.0f},       // tie, to even
+      {1.0 + 0x1p-24 + 0x1p-52, 0x1.000002p+0f},
+      {0x1p-150, 0.0f},            // half the smallest subnormal: tie, to even 0
+      {0x1.8p-149, 0x1p-148f},     // 1.5 units: tie, to even 2 units
+      {-0x1p-160, -0.0f},          // IEEE default: a zero of the sign
+      {0x1.fffffefffffffp127, FLT_MAX},
+      {-0x1.fffffefffffffp127, -FLT_MAX},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Bits(StoreSingle(row.value)), Bits(row.single)) << row.value;
+  }
+}
+
+TEST(SingleArithmeticTest, StoreOverflow) {
+  // The largest finite single plus half a unit: 2^128 - 2^103.
+  const double threshold = 0x1.ffffffp127;
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(threshold); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(-threshold); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(static_cast<long double>(threshold)); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(1e39); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([&] { StoreSingle(HUGE_VAL); }), kOverflow);
+  // Just below the threshold in 64 bits: FLT_MAX.
+  const long double below = static_cast<long double>(threshold) - 0x1p64L;
+  EXPECT_EQ(Bits(StoreSingle(below)), Bits(FLT_MAX));
+}
+
+TEST(SingleArithmeticTest, SumOfTwo3E38RaisesOverflow) {
+  EXPECT_EQ(ErrorFrom([] { StoreSingle(AddSingles(3e38f, 3e38f)); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { StoreSingle(SubtractSingles(-3e38f, 3e38f)); }), kOverflow);
+}
+
+TEST(SingleArithmeticTest, SumsAreFormedWithA64BitSignificand) {
+  // 2^24 + 1 is not a single, but the 64-bit sum holds it exactly.
+  EXPECT_EQ(AddSingles(16777216.0f, 1.0f), 16777217.0L);
+  EXPECT_EQ(StoreSingle(AddSingles(16777216.0f, 1.0f)), 16777216.0f);
+  EXPECT_EQ(StoreSingle(AddSingles(16777216.0f, 3.0f)), 16777220.0f);
+  EXPECT_EQ(StoreSingle(AddSingles(40.0f, 4.0f)), 44.0f);
+  EXPECT_EQ(StoreSingle(SubtractSingles(67.0f, 60.0f)), 7.0f);
+  // 1 + 2^-40 needs 41 bits: kept in the sum, lost when stored.
+  EXPECT_EQ(AddSingles(1.0f, 0x1p-40f), 1.0L + 0x1p-40L);
+}
+
+}  // namespace
+}  // namespace dalvecor

@@ -1,0 +1,132 @@
+#include "runtime/values/text_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/control/run_time_error.h"
+#include "tests/runtime/raised_error.h"
+
+namespace dalvecor {
+namespace {
+
+
+TEST(TextOperationsTest, TailText) {
+  struct Row {
+    Text text;
+    int n;
+    Text tail;
+  } rows[] = {
+      {"00:04:17", 2, "17"},  // bytes 7 and 8
+      {"17", 8, "17"},        // n >= L: the whole text
+      {"00:04:17", 0, ""},
+      {"00:04:17", 8, "00:04:17"},
+      {"abc", 32767, "abc"},
+      {"", 3, ""},
+      {Text("a\0b", 3), 2, Text("\0b", 2)},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TailText(row.text, static_cast<std::int16_t>(row.n)), row.tail) << row.n;
+  }
+  EXPECT_EQ(ErrorFrom([] { TailText("00:04:17", -1); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([] { TailText("", -32768); }), kIllegalFunctionCall);
+}
+
+TEST(TextOperationsTest, SliceText) {
+  struct Row {
+    Text text;
+    int start;
+    int length;
+    Text slice;
+  } rows[] = {
+      {"abc", 2, 5, "bc"},
+      {"abc", 4, 1, ""},
+      {"abc", 1, 0, ""},
+      {"abc", 1, 3, "abc"},
+      {"abc", 3, 1, "c"},
+      {"abc", 9, 0, ""},
+      {"", 1, 5, ""},
+      {"00:04:17", 4, 2, "04"},
+      {"abc", 32767, 32767, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SliceText(row.text, static_cast<std::int16_t>(row.start),
+                        static_cast<std::int16_t>(row.length)),
+              row.slice)
+        << row.text << " " << row.start << " " << row.length;
+  }
+  struct ErrorRow {
+    int start;
+    int length;
+  } errors[] = {{0, 1}, {2, -1}, {9, -1}, {-5, 2}, {0, -1}};
+  for (const ErrorRow& row : errors) {
+    EXPECT_EQ(ErrorFrom([&] {
+                SliceText("abc", static_cast<std::int16_t>(row.start),
+                          static_cast<std::int16_t>(row.length));
+              }),
+              kIllegalFunctionCall)
+        << row.start << " " << row.length;
+  }
+}
+
+TEST(TextOperationsTest, FindText) {
+  struct Row {
+    Text text;
+    Text pattern;
+    int position;
+  } rows[] = {
+      {"QUAV elapsed: 00:04:17", "Elapsed:", 0},  // case matters
+      {"Elapsed: 00:04:17", "Elapsed:", 1},
+      {"", "Elapsed:", 0},
+      {"", "", 0},
+      {"abc", "", 1},
+      {"ab", "abc", 0},
+      {"abcabc", "bc", 2},
+      {"x = 45 Minutes and 7 Seconds", "=", 3},
+      {"x = 45 Minutes and 7 Seconds", "Min", 8},
+      {"x = 45 Minutes and 7 Seconds", "and", 16},
+      {"x = 45 Minutes and 7 Seconds", "Sec", 22},
+      {Text("a\0b\0c", 5), Text("\0c", 2), 4},
+      {Text(32767, 'a') , "b", 0},
+      {Text(32766, 'a') + "b", "b", 32767},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FindText(row.text, row.pattern), row.position) << row.pattern;
+  }
+}
+
+TEST(TextOperationsTest, SameText) {
+  EXPECT_FALSE(SameText("Dalvecor", "dalvecor"));
+  EXPECT_FALSE(SameText("Dalvecor", "Dalvecor "));
+  EXPECT_TRUE(SameText("", ""));
+  EXPECT_TRUE(SameText("Dalvecor - Written By Varnoth", "Dalvecor - Written By Varnoth"));
+  EXPECT_FALSE(SameText(Text("a\0", 2), "a"));
+}
+
+TEST(TextOperationsTest, JoinText) {
+  EXPECT_EQ(JoinText("QUAV: ", "line"), "QUAV: line");
+  EXPECT_EQ(JoinText("", ""), "");
+  const Text longest(32767, 'x');
+  EXPECT_EQ(JoinText(longest, ""), longest);
+  EXPECT_EQ(JoinText("", longest), longest);
+  EXPECT_EQ(JoinText(Text(32766, 'x'), "y").size(), 32767u);
+  EXPECT_EQ(JoinText(Text("a\0", 2), Text("\0b", 2)), Text("a\0\0b", 4));
+  const Text half(20000, 'x');
+  EXPECT_EQ(ErrorFrom([&] { JoinText(half, half); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([&] { JoinText(longest, "y"); }), kIllegalFunctionCall);
+}
+
+TEST(TextOperationsTest, ArgumentsAreUnchanged) {
+  const Text a = "abc";
+  const Text b(32767, 'b');
+  EXPECT_EQ(ErrorFrom([&] { JoinText(a, b); }), kIllegalFunctionCall);
+  EXPECT_EQ(a, "abc");
+  EXPECT_EQ(b.size(), 32767u);
+  Text stored = "kept";
+  EXPECT_EQ(ErrorFrom([&] { stored = SliceText(a, 0, 1); }), kIllegalFunctionCall);
+  EXPECT_EQ(stored, "kept");  // an error comes before anything is stored
+}
+
+}  // namespace
+}  // namespace dalvecor
