@@ -4,35 +4,36 @@
 
 namespace dalvecor {
 
-void AddDriver(Machine& m, ProgramState& s) {
-  Control& c = m.control;
+void AddDriver(Machine& machine, ProgramState& state) {
+  Control& control = machine.control;
 
-  c.Statement(0x0010, [&m] {
-    m.console.ClearScreen();
-    m.screen.Home();
+  control.Statement(0x0010, [&machine] { machine.screen.Clear(); });
+  control.Statement(0x0020, [&state] { state.elapsed_marker = "Elapsed:"; });
+  control.Statement(0x0030, [&control] { control.SetRecoveryPoint(kNotFoundPath); });
+  control.Statement(0x0040, [&machine] { machine.files.OpenForReading("KENWALLO.LOG", 1); });
+  control.Label(kScanNextLine);
+  control.Branch(0x0050, [&machine] {
+    return machine.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next();
   });
-  c.Statement(0x0020, [&s] { s.elapsed_marker = "Elapsed:"; });
-  c.Statement(0x0030, [&c] { c.SetRecoveryPoint(kNotFoundPath); });
-  c.Statement(0x0040, [&m] { m.files.OpenForReading("KENWALLO.LOG", 1); });
-  c.Label(kScanNextLine);
-  c.Branch(0x0050, [&m] { return m.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next(); });
-  c.Statement(0x0060, [&m, &s] { s.current_line = m.files.ReadLine(1); });
+  control.Statement(0x0060, [&machine, &state] { state.current_line = machine.files.ReadLine(1); });
   // The first elapsed line takes the run lock, before the history is first
   // read; it is held to the end of the run, so a run with no elapsed line
   // never waits for another.
-  c.Branch(0x0070, [&m, &s] {
-    if (FindText(s.current_line, s.elapsed_marker) == 0) return Flow::Next();
-    m.run_lock.Take();
+  control.Branch(0x0070, [&machine, &state] {
+    if (FindText(state.current_line, state.elapsed_marker) == 0) return Flow::Next();
+    machine.run_lock.Take();
     return Flow::Call(kTallyStep);
   });
-  c.Branch(0x0080, [] { return Flow::GoTo(kScanNextLine); });
-  c.Label(kScanDone);
-  c.Statement(0x0090, [&m] { m.files.CloseFile(1); });
-  c.Statement(0x00A0, [&c] { c.EndProgram(); });
+  control.Branch(0x0080, [] { return Flow::GoTo(kScanNextLine); });
+  control.Label(kScanDone);
+  control.Statement(0x0090, [&machine] { machine.files.CloseFile(1); });
+  control.Statement(0x00A0, [&control] { control.EndProgram(); });
 
-  c.Label(kNotFoundPath);
-  c.Statement(0x0100, [&m] { m.screen.WriteScreenLine("Kenwallo.LOG not found"); });
-  c.Statement(0x0110, [&c] { c.EndProgram(); });
+  control.Label(kNotFoundPath);
+  control.Statement(0x0100, [&machine] {
+    machine.screen.WriteScreenLine("Kenwallo.LOG not found");
+  });
+  control.Statement(0x0110, [&control] { control.EndProgram(); });
 }
 
 }  // namespace dalvecor

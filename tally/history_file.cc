@@ -27,110 +27,130 @@ double NumberBetween(const Text& last_item, float start, float end) {
 
 }  // namespace
 
-void AddPreviousTotalRead(Machine& m, ProgramState& s) {
-  Control& c = m.control;
+void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
+  Control& control = machine.control;
 
-  c.Label(kTallyStep);
-  c.Statement(0x0200, [&c, &s] {
-    c.SetRecoveryPoint(kRestartPath);
-    s.restarted = false;
+  control.Label(kTallyStep);
+  control.Statement(0x0200, [&control, &state] {
+    control.SetRecoveryPoint(kRestartPath);
+    state.restarted = false;
   });
   // Resuming, only the last item is wanted; the file is opened all the same,
   // so that every refusal comes where it always did.
-  c.Statement(0x0210, [&m] {
-    m.files.OpenForReading(Text(kHistoryFileName), 2,
-                           m.history_reading == HistoryReading::kResume ? ReadingPass::kLastItem
-                                                                        : ReadingPass::kWhole);
+  control.Statement(0x0210, [&machine] {
+    machine.files.OpenForReading(Text(kHistoryFileName), 2,
+                                 machine.history_reading == HistoryReading::kResume
+                                     ? ReadingPass::kLastItem
+                                     : ReadingPass::kWhole);
   });
-  c.Label(kReadNextItem);
+  control.Label(kReadNextItem);
   // Read in full, the loop goes round once per item of the file, so both its
   // ends are branches; resuming, ReadItem gives the last item at once. An
   // error in the loop leaves file number 2 open, and the restart path's
   // opening then ends the run, so the item in hand after one is never used.
-  c.Branch(0x0220, [&m] { return m.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next(); });
-  c.Statement(0x0230, [&m, &s] { s.last_item = m.files.ReadItem(2); });
-  c.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
-  c.Label(kReadDone);
+  control.Branch(0x0220, [&machine] {
+    return machine.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next();
+  });
+  control.Statement(0x0230, [&machine, &state] { state.last_item = machine.files.ReadItem(2); });
+  control.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
+  control.Label(kReadDone);
   // A last item that is neither the header line nor a whole total line: a
   // record cut short may stand after the last whole total line, and that
   // total is where the running total goes on. The look back is taken while
   // the file is still open and only on this rare path.
-  c.Branch(0x0244, [&s] {
-    return SameText(s.last_item, Text(kHeaderLine)) || IsWholeTotalLine(s.last_item)
+  control.Branch(0x0244, [&state] {
+    return SameText(state.last_item, Text(kHeaderLine)) || IsWholeTotalLine(state.last_item)
                ? Flow::GoTo(kCloseHistory)
                : Flow::Next();
   });
-  c.Statement(0x0248, [&m, &s] {
-    const std::optional<CutRecord> cut = FindCutRecord(m.files.ReadTextTail(2, kCutRecordLookBack));
+  control.Statement(0x0248, [&machine, &state] {
+    const std::optional<CutRecord> cut =
+        FindCutRecord(machine.files.ReadTextTail(2, kCutRecordLookBack));
     if (!cut) return;
-    s.last_item = cut->total_line;
-    s.line_end_owed = cut->line_end_owed;
+    state.last_item = cut->total_line;
+    state.line_end_owed = cut->line_end_owed;
   });
-  c.Label(kCloseHistory);
-  c.Statement(0x0250, [&m, &s] {
-    m.files.CloseFile(2);
-    if (m.last_item_watch) m.last_item_watch(s.last_item);
+  control.Label(kCloseHistory);
+  control.Statement(0x0250, [&machine, &state] {
+    machine.files.CloseFile(2);
+    if (machine.last_item_watch) machine.last_item_watch(state.last_item);
   });
-  c.Branch(0x0260, [&s] {
-    return SameText(s.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
+  control.Branch(0x0260, [&state] {
+    return SameText(state.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   // The parse: each position as an integer, held as a single.
-  c.Statement(0x0270, [&s] { s.minutes_start = Position(s.last_item, "=", 2); });
-  c.Statement(0x0280, [&s] { s.minutes_end = Position(s.last_item, "Min", -1); });
-  c.Statement(0x0290, [&s] { s.seconds_start = Position(s.last_item, "and", 4); });
-  c.Statement(0x02A0, [&s] { s.seconds_end = Position(s.last_item, "Sec", -1); });
+  control.Statement(0x0270, [&state] {
+    state.minutes_start = Position(state.last_item, "=", 2);
+  });
+  control.Statement(0x0280, [&state] {
+    state.minutes_end = Position(state.last_item, "Min", -1);
+  });
+  control.Statement(0x0290, [&state] {
+    state.seconds_start = Position(state.last_item, "and", 4);
+  });
+  control.Statement(0x02A0, [&state] {
+    state.seconds_end = Position(state.last_item, "Sec", -1);
+  });
   // The minutes are stored before the seconds are taken, so a failure of the
   // seconds keeps the minutes just read.
-  c.Statement(0x02B0, [&s] {
-    s.previous_total.minutes =
-        StoreSingle(NumberBetween(s.last_item, s.minutes_start, s.minutes_end));
+  control.Statement(0x02B0, [&state] {
+    state.previous_total.minutes =
+        StoreSingle(NumberBetween(state.last_item, state.minutes_start, state.minutes_end));
   });
-  c.Statement(0x02C0, [&s] {
-    s.previous_total.seconds =
-        StoreSingle(NumberBetween(s.last_item, s.seconds_start, s.seconds_end));
+  control.Statement(0x02C0, [&state] {
+    state.previous_total.seconds =
+        StoreSingle(NumberBetween(state.last_item, state.seconds_start, state.seconds_end));
   });
 }
 
-void AddRecordAppend(Machine& m, ProgramState& s) {
-  Control& c = m.control;
+void AddRecordAppend(Machine& machine, ProgramState& state) {
+  Control& control = machine.control;
 
-  c.Statement(0x0400, [&m] { m.files.OpenForAppending(Text(kHistoryFileName), 3); });
-  c.Statement(0x0408, [&m, &s] {
-    if (!s.line_end_owed) return;
-    m.files.WriteLine(3, Text());
-    s.line_end_owed = false;
+  control.Statement(0x0400, [&machine] {
+    machine.files.OpenForAppending(Text(kHistoryFileName), 3);
   });
-  c.Statement(0x0410, [&m] { m.files.WriteLine(3, Text(kSeparatorLength, '-')); });
-  c.Statement(0x0420, [&m, &s] { m.files.WriteLine(3, JoinText("QUAV: ", s.current_line)); });
-  c.Statement(0x0430, [&m, &s] { m.files.WriteLine(3, s.total_line); });
-  c.Statement(0x0440, [&m] { m.files.CloseFile(3); });
+  control.Statement(0x0408, [&machine, &state] {
+    if (!state.line_end_owed) return;
+    machine.files.WriteLine(3, Text());
+    state.line_end_owed = false;
+  });
+  control.Statement(0x0410, [&machine] {
+    machine.files.WriteLine(3, Text(kSeparatorLength, '-'));
+  });
+  control.Statement(0x0420, [&machine, &state] {
+    machine.files.WriteLine(3, JoinText("QUAV: ", state.current_line));
+  });
+  control.Statement(0x0430, [&machine, &state] { machine.files.WriteLine(3, state.total_line); });
+  control.Statement(0x0440, [&machine] { machine.files.CloseFile(3); });
   // Back in the driver's loop no recovery point is in force: a failure to
   // read or close the communications log now ends the run with its own
   // report, instead of restarting a tally step that is not running.
-  c.Statement(0x0450, [&c] { c.SetRecoveryPoint(kNoLocation); });
-  c.Branch(0x0460, [] { return Flow::Return(); });
+  control.Statement(0x0450, [&control] { control.SetRecoveryPoint(kNoLocation); });
+  control.Branch(0x0460, [] { return Flow::Return(); });
 }
 
-void AddRestartPath(Machine& m, ProgramState& s) {
-  Control& c = m.control;
+void AddRestartPath(Machine& machine, ProgramState& state) {
+  Control& control = machine.control;
 
-  c.Label(kRestartPath);
-  c.Statement(0x0500, [&m] { m.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
-  c.Statement(0x0508, [&m, &s] {
-    if (!s.line_end_owed) return;
-    m.files.WriteLine(2, Text());
-    s.line_end_owed = false;
+  control.Label(kRestartPath);
+  control.Statement(0x0500, [&machine] {
+    machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2);
   });
-  c.Statement(0x0510, [&m] { m.files.WriteLine(2, Text(kHeaderLine)); });
-  c.Statement(0x0520, [&m] { m.files.CloseFile(2); });
+  control.Statement(0x0508, [&machine, &state] {
+    if (!state.line_end_owed) return;
+    machine.files.WriteLine(2, Text());
+    state.line_end_owed = false;
+  });
+  control.Statement(0x0510, [&machine] { machine.files.WriteLine(2, Text(kHeaderLine)); });
+  control.Statement(0x0520, [&machine] { machine.files.CloseFile(2); });
   // The header line is written once per elapsed line: a further error before
   // this line's record is complete ends the run with the report of its real
   // cause, rather than appending header lines until the disk is full.
-  c.Statement(0x0530, [&c, &s] {
-    c.SetRecoveryPoint(kNoLocation);
-    s.restarted = true;
+  control.Statement(0x0530, [&control, &state] {
+    control.SetRecoveryPoint(kNoLocation);
+    state.restarted = true;
   });
-  c.Statement(0x0540, [&c] { c.ResumeAt(kSummation); });
+  control.Statement(0x0540, [&control] { control.ResumeAt(kSummation); });
 }
 
 }  // namespace dalvecor

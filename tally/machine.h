@@ -5,7 +5,6 @@
 #include "runtime/control/control.h"
 #include "runtime/files/run_lock.h"
 #include "runtime/platform/clock.h"
-#include "runtime/platform/console.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
 #include "tally/dalvecor_program.h"
@@ -16,7 +15,6 @@ struct Machine {
   Control& control;
   TextFiles& files;
   Screen& screen;
-  platform::Console& console;
   platform::Clock& clock;
   RunLock& run_lock;
   HistoryReading history_reading;

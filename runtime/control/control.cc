@@ -26,11 +26,9 @@ constexpr int kMaxEndActionAttempts = 256;
 
 }  // namespace
 
-Control::Control(platform::Console& console, Screen& screen,
-                 std::string module_name, std::uint16_t code_segment,
+Control::Control(Screen& screen, std::string module_name, std::uint16_t code_segment,
                  std::size_t return_stack_capacity)
-    : console_(console),
-      screen_(screen),
+    : screen_(screen),
       module_name_(std::move(module_name)),
       code_segment_(code_segment),
       return_stack_capacity_(return_stack_capacity) {}
@@ -40,6 +38,7 @@ void Control::Label(Location location) {
   const auto index = static_cast<std::size_t>(location);
   if (labels_.size() <= index) labels_.resize(index + 1, kUnset);
   labels_[index] = lines_.size();
+  labels_set_.push_back({location, lines_.size()});
 }
 
 void Control::Statement(std::uint16_t offset, std::function<void()> body) {
@@ -52,6 +51,16 @@ void Control::Branch(std::uint16_t offset, std::function<Flow()> body) {
 
 void Control::AddEndAction(std::function<void()> action) {
   end_actions_.push_back(std::move(action));
+}
+
+std::vector<ListedStatement> Control::Listing() const {
+  std::vector<ListedStatement> listing;
+  listing.reserve(lines_.size());
+  for (const Line& line : lines_) listing.push_back({line.address, bool(line.branch), {}});
+  for (const LabelSet& label : labels_set_) {
+    if (label.line < listing.size()) listing[label.line].labels.push_back(label.location);
+  }
+  return listing;
 }
 
 std::size_t Control::Target(Location location) const {
@@ -68,8 +77,6 @@ void Control::Transfer(std::size_t target) { throw Jump{target}; }
 
 void Control::SetRecoveryPoint(Location location) { recovery_point_ = location; }
 
-void Control::GoTo(Location location) { Transfer(Target(location)); }
-
 std::size_t Control::EnterSubroutine(Location location) {
   const std::size_t target = Target(location);
   if (return_stack_.size() >= return_stack_capacity_) {
@@ -85,10 +92,6 @@ std::size_t Control::LeaveSubroutine() {
   return_stack_.pop_back();
   return target;
 }
-
-void Control::CallSubroutine(Location location) { Transfer(EnterSubroutine(location)); }
-
-void Control::ReturnFromSubroutine() { Transfer(LeaveSubroutine()); }
 
 void Control::Follow(Flow flow) {
   switch (flow.kind()) {
@@ -123,6 +126,7 @@ void Control::EndProgram() {
 
 int Control::Run() {
   next_ = 0;
+  statements_run_ = 0;
   for (;;) {
     if (next_ >= lines_.size()) {
       // Running past the last statement ends the program, unless a handler
@@ -131,6 +135,15 @@ int Control::Run() {
       if (!TakeError(kNoResume)) return FatalEnd();
       continue;
     }
+    if (statement_limit_ != kNoStatementLimit && statements_run_ >= statement_limit_) {
+      char where[16];
+      std::snprintf(where, sizeof where, "%04X:%04X",
+                    static_cast<unsigned>(lines_[next_].address.segment),
+                    static_cast<unsigned>(lines_[next_].address.offset));
+      throw StatementLimitPassed("more than " + std::to_string(statement_limit_) +
+                                 " statements run; the next was at " + where);
+    }
+    ++statements_run_;
     running_ = next_++;
     try {
       const Line& line = lines_[running_];
@@ -238,10 +251,10 @@ int Control::FatalEnd() {
 
 void Control::KeyPrompt() {
   if (current_error_ == 0) return;
-  if (!console_.StandardInputIsTerminal() || !console_.StandardOutputIsTerminal()) return;
+  if (!screen_.IsInteractive()) return;
   screen_.Write("\r\n");
   screen_.Write("Hit any key to return to system");
-  console_.WaitForKey();
+  screen_.WaitForKey();
   screen_.Write("\r\n");
 }
 

@@ -1,7 +1,10 @@
-// Screen: what the program shows, written to standard output byte for byte.
+// Screen: what the program shows, written to standard output byte for byte,
+// and the keyboard of the key prompt.
 //
 // It keeps the cursor column so that a screen line that would not fit in what
-// is left of the row starts on a fresh row. Every line end is CR LF.
+// is left of the row starts on a fresh row. Every line end is CR LF. Clearing
+// the screen puts the cursor back at the top-left corner; it never writes to
+// a redirected standard output.
 //
 //   WriteScreenLine("Kenwallo.LOG not found")  -> "Kenwallo.LOG not found\r\n"
 #ifndef DALVECOR_RUNTIME_CONTROL_SCREEN_H_
@@ -25,8 +28,16 @@ class Screen {
   // A line shown from the cursor, then a line end.
   void WriteScreenLine(std::string_view text);
 
-  // The screen was cleared: the cursor stands at the top-left corner.
-  void Home() { column_ = 1; }
+  // Blanks the screen; the cursor goes to the top-left corner.
+  void Clear();
+
+  // Whether standard input and standard output are both the console, so that
+  // a key prompt can be answered.
+  bool IsInteractive();
+
+  // Throws away the keys typed ahead, then waits for one key press, which is
+  // not echoed.
+  void WaitForKey();
 
   int column() const { return column_; }  // 1-based
 

@@ -1,10 +1,9 @@
-// Branch statements against the transfers they stand for: each little program
-// is built twice, once with statements that call GoTo, CallSubroutine or
-// ReturnFromSubroutine last and once with branch statements, and both must
-// run alike, errors and reports included.
+// Branch statements: every kind of Flow, and the errors a transfer raises,
+// with the reports they end in.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/control/control.h"
@@ -29,33 +28,20 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
              << o.handled_error << ", output \"" << o.output << "\"";
 }
 
-// The program's statements, written once for both forms.
+// A little program under construction; `trace_` records what ran.
 class Program {
  public:
-  Program(Control& control, bool branches, std::string& trace, int& handled)
-      : c_(control), branches_(branches), trace_(trace), handled_(handled) {}
+  Program(Control& control, std::string& trace, int& handled)
+      : c_(control), trace_(trace), handled_(handled) {}
 
   void Mark(std::uint16_t offset, char mark) {
     c_.Statement(offset, [this, mark] { trace_ += mark; });
   }
   // Marks the trace, then goes where `choose` says.
   void Transfer(std::uint16_t offset, char mark, std::function<Flow()> choose) {
-    if (branches_) {
-      c_.Branch(offset, [this, mark, choose] {
-        trace_ += mark;
-        return choose();
-      });
-      return;
-    }
-    c_.Statement(offset, [this, mark, choose] {
+    c_.Branch(offset, [this, mark, choose] {
       trace_ += mark;
-      const Flow flow = choose();
-      switch (flow.kind()) {
-        case Flow::Kind::kNext: return;
-        case Flow::Kind::kGoTo: c_.GoTo(flow.location());
-        case Flow::Kind::kCall: c_.CallSubroutine(flow.location());
-        case Flow::Kind::kReturn: c_.ReturnFromSubroutine();
-      }
+      return choose();
     });
   }
   // A handler that notes the error and ends the program.
@@ -70,18 +56,18 @@ class Program {
 
  private:
   Control& c_;
-  bool branches_;
   std::string& trace_;
   int& handled_;
 };
 
-Outcome RunBuilt(const std::function<void(Program&)>& build, bool branches) {
+Outcome RunBuilt(const std::function<void(Program&)>& build) {
   fakes::FakeConsole console;
   Screen screen(console);
-  Control control(console, screen, "DALVECOR", 0x1000, 4);
+  Control control(screen, "DALVECOR", 0x1000, 4);
+  control.SetStatementLimit(1000);
   std::string trace;
   int handled = 0;
-  Program program(control, branches, trace, handled);
+  Program program(control, trace, handled);
   build(program);
   const int status = control.Run();
   return {status, trace, console.output, handled};
@@ -92,7 +78,7 @@ std::string Report(const std::string& message, const std::string& address) {
          "\r\n";
 }
 
-TEST(ControlBranchTest, BranchesRunAsTheTransfersTheyStandFor) {
+TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
   struct Case {
     const char* name;
     std::function<void(Program&)> build;
@@ -149,8 +135,7 @@ TEST(ControlBranchTest, BranchesRunAsTheTransfersTheyStandFor) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(RunBuilt(row.build, false), row.expected);
-    EXPECT_EQ(RunBuilt(row.build, true), row.expected);
+    EXPECT_EQ(RunBuilt(row.build), row.expected);
   }
 }
 

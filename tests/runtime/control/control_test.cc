@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "runtime/control/run_time_error.h"
 #include "tests/fakes/fake_console.h"
@@ -13,15 +15,28 @@ namespace {
 
 enum TestLocation : Location { kSub, kHandler, kResumeHere };
 
+// Far more statements than any little program here runs: a transfer that
+// goes wrong fails its test instead of running for ever.
+constexpr std::uint64_t kStatementLimit = 1000;
+
 // A tiny program of labelled statements; `trace_` records what ran.
 class ControlTest : public ::testing::Test {
  protected:
-  ControlTest() : screen_(console_), control_(console_, screen_, "DALVECOR", 0x1000, 4) {}
+  ControlTest() : screen_(console_), control_(screen_, "DALVECOR", 0x1000, 4) {
+    control_.SetStatementLimit(kStatementLimit);
+  }
 
   void Step(std::uint16_t offset, std::string mark, std::function<void()> then = {}) {
     control_.Statement(offset, [this, mark, then] {
       trace_ += mark;
       if (then) then();
+    });
+  }
+  // A branch statement: marks the trace, then goes where `flow` says.
+  void Jump(std::uint16_t offset, std::string mark, Flow flow) {
+    control_.Branch(offset, [this, mark, flow] {
+      trace_ += mark;
+      return flow;
     });
   }
 
@@ -38,16 +53,17 @@ class ControlTest : public ::testing::Test {
 
 TEST_F(ControlTest, ErrorInSubroutineResumesWithTheCallerSetAsideNotDropped) {
   Step(0x10, "a", [&] { control_.SetRecoveryPoint(kHandler); });
-  Step(0x20, "b", [&] { control_.CallSubroutine(kSub); });
+  Jump(0x20, "b", Flow::Call(kSub));
   Step(0x30, "c", [&] { control_.EndProgram(); });
   control_.Label(kSub);
   Step(0x40, "s", [&] { RaiseError(kFileNotFound); });
   control_.Label(kResumeHere);
-  Step(0x50, "r", [&] {
+  control_.Branch(0x50, [&] {
+    trace_ += "r";
     EXPECT_FALSE(control_.handling());
     EXPECT_EQ(control_.current_error(), 0);
     EXPECT_EQ(control_.return_depth(), 1u);
-    control_.ReturnFromSubroutine();
+    return Flow::Return();
   });
   control_.Label(kHandler);
   Step(0x60, "h", [&] {
@@ -105,11 +121,11 @@ TEST_F(ControlTest, SecondErrorWhileHandlingIsFatalThoughARecoveryPointIsSet) {
 }
 
 TEST_F(ControlTest, RecoveryPointOutlivesTheSubroutineThatSetIt) {
-  Step(0x10, "a", [&] { control_.CallSubroutine(kSub); });
+  Jump(0x10, "a", Flow::Call(kSub));
   Step(0x20, "b", [&] { RaiseError(kDeviceIoError); });
   control_.Label(kSub);
   Step(0x30, "s", [&] { control_.SetRecoveryPoint(kHandler); });
-  Step(0x40, "t", [&] { control_.ReturnFromSubroutine(); });
+  Jump(0x40, "t", Flow::Return());
   control_.Label(kHandler);
   Step(0x50, "h", [&] { control_.EndProgram(); });
 
@@ -119,20 +135,22 @@ TEST_F(ControlTest, RecoveryPointOutlivesTheSubroutineThatSetIt) {
 
 TEST_F(ControlTest, ReturnWithEmptyStackAndResumeWhileRunningAreOrdinaryErrors) {
   struct Case {
-    std::function<void(Control&)> misuse;
+    std::function<void(Control&)> add_misuse;
     int error;
   };
   const Case cases[] = {
-      {[](Control& c) { c.ReturnFromSubroutine(); }, kReturnWithoutGosub},
-      {[](Control& c) { c.ResumeAt(kHandler); }, kResumeWithoutError},
+      {[](Control& c) { c.Branch(0x20, [] { return Flow::Return(); }); }, kReturnWithoutGosub},
+      {[](Control& c) { c.Statement(0x20, [&c] { c.ResumeAt(kHandler); }); },
+       kResumeWithoutError},
   };
   for (const Case& row : cases) {
     fakes::FakeConsole console;
     Screen screen(console);
-    Control control(console, screen, "DALVECOR", 0x1000);
+    Control control(screen, "DALVECOR", 0x1000);
+    control.SetStatementLimit(kStatementLimit);
     int taken = 0;
     control.Statement(0x10, [&] { control.SetRecoveryPoint(kHandler); });
-    control.Statement(0x20, [&] { row.misuse(control); });
+    row.add_misuse(control);
     control.Label(kHandler);
     control.Statement(0x30, [&] {
       taken = control.current_error();
@@ -147,7 +165,7 @@ TEST_F(ControlTest, ReturnWithEmptyStackAndResumeWhileRunningAreOrdinaryErrors) 
 TEST_F(ControlTest, OutOfStackSpaceIsFatalEvenWithARecoveryPoint) {
   Step(0x10, "a", [&] { control_.SetRecoveryPoint(kHandler); });
   control_.Label(kSub);
-  Step(0x20, "s", [&] { control_.CallSubroutine(kSub); });  // capacity 4
+  Jump(0x20, "s", Flow::Call(kSub));  // capacity 4
   control_.Label(kHandler);
   Step(0x30, "h", [&] { control_.EndProgram(); });
 
@@ -160,7 +178,7 @@ TEST_F(ControlTest, NumbersWithoutATextAreUnprintable) {
   for (int number : {1, 8, 60, 77, 254, 255}) {
     fakes::FakeConsole console;
     Screen screen(console);
-    Control control(console, screen, "DALVECOR", 0x1000);
+    Control control(screen, "DALVECOR", 0x1000);
     control.Statement(0x10, [number] { RaiseError(number); });
     EXPECT_EQ(control.Run(), 1);
     EXPECT_EQ(console.output, Report("Unprintable error", "1000:0010")) << number;
@@ -178,7 +196,7 @@ TEST_F(ControlTest, KeyPromptOnlyWhenBothStandardInputAndOutputAreTheConsole) {
     console.stdin_is_terminal = row.in_terminal;
     console.stdout_is_terminal = row.out_terminal;
     Screen screen(console);
-    Control control(console, screen, "DALVECOR", 0x1000);
+    Control control(screen, "DALVECOR", 0x1000);
     control.AddEndAction([&] { console.events += "E"; });
     control.Statement(0x10, [] { RaiseError(kDiskFull); });
     EXPECT_EQ(control.Run(), 1);
@@ -215,7 +233,7 @@ TEST_F(ControlTest, RunningPastTheEnd) {
   // A handler that neither resumes nor ends gets "No RESUME", which is fatal.
   fakes::FakeConsole console;
   Screen screen(console);
-  Control control(console, screen, "DALVECOR", 0x1000);
+  Control control(screen, "DALVECOR", 0x1000);
   control.Statement(0x10, [&] { control.SetRecoveryPoint(kHandler); });
   control.Statement(0x20, [] { RaiseError(kFileNotFound); });
   control.Label(kHandler);
@@ -262,6 +280,92 @@ TEST_F(ControlTest, MemoryRunningOutEndsTheRunWithOutOfStringSpace) {
   EXPECT_EQ(control_.current_error(), kOutOfStringSpace);
   EXPECT_EQ(trace_, "a");
   EXPECT_EQ(console_.output, Report("Out of string space", "1000:0020"));
+}
+
+// The limit counts statements, branches included; the one past it never runs,
+// and neither the recovery point nor the end actions see the stop.
+TEST_F(ControlTest, StatementLimitStopsTheRunBeforeTheStatementPastIt) {
+  struct Case {
+    std::uint64_t limit;
+    std::string trace;
+    std::string stop;  // empty: the run ends
+  };
+  // Four statements run: a, a branch b that goes on, c, the end.
+  const Case cases[] = {
+      {2, "ab", "more than 2 statements run; the next was at 1000:002E"},
+      {3, "abc", "more than 3 statements run; the next was at 1000:0030"},
+      {4, "abc", ""},
+      {Control::kNoStatementLimit, "abc", ""},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.limit);
+    fakes::FakeConsole console;
+    Screen screen(console);
+    Control control(screen, "DALVECOR", 0x1000);
+    control.SetStatementLimit(row.limit);
+    std::string trace;
+    int end_actions = 0;
+    control.AddEndAction([&] { ++end_actions; });
+    control.Statement(0x10, [&] {
+      trace += "a";
+      control.SetRecoveryPoint(kHandler);
+    });
+    control.Branch(0x20, [&] {
+      trace += "b";
+      return Flow::Next();
+    });
+    control.Statement(0x2E, [&] { trace += "c"; });
+    control.Statement(0x30, [&] { control.EndProgram(); });
+    control.Label(kHandler);
+    control.Statement(0x40, [&] { trace += "h"; });
+    if (!row.stop.empty()) {
+      try {
+        control.Run();
+        ADD_FAILURE() << "the run went past its limit";
+      } catch (const StatementLimitPassed& stop) {
+        EXPECT_EQ(stop.what(), row.stop);
+      }
+      EXPECT_EQ(end_actions, 0);
+    } else {
+      EXPECT_EQ(control.Run(), 0);
+      EXPECT_EQ(end_actions, 1);
+    }
+    EXPECT_EQ(trace, row.trace);
+    EXPECT_EQ(console.output, "");
+  }
+}
+
+TEST_F(ControlTest, ATransferThatGoesRoundForEverMeetsTheLimit) {
+  control_.Label(kSub);
+  Jump(0x10, "a", Flow::GoTo(kSub));
+  EXPECT_THROW(control_.Run(), StatementLimitPassed);
+  EXPECT_EQ(trace_, std::string(kStatementLimit, 'a'));
+  EXPECT_EQ(control_.statements_run(), kStatementLimit);
+}
+
+TEST_F(ControlTest, ListingGivesEveryStatementWithItsLabelsAndNothingRuns) {
+  control_.Label(kSub);
+  control_.Label(kHandler);
+  Step(0x10, "a");
+  Jump(0x20, "b", Flow::Return());
+  control_.Label(kSub);  // set a second time: the listing shows both
+  Step(0x30, "c");
+  control_.Label(kResumeHere);  // past the last statement: names none
+
+  const std::vector<ListedStatement> listing = control_.Listing();
+  ASSERT_EQ(listing.size(), 3u);
+  const std::uint16_t offsets[] = {0x10, 0x20, 0x30};
+  const bool branches[] = {false, true, false};
+  const std::vector<Location> labels[] = {{kSub, kHandler}, {}, {kSub}};
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(listing[i].address.segment, 0x1000);
+    EXPECT_EQ(listing[i].address.offset, offsets[i]);
+    EXPECT_EQ(listing[i].branch, branches[i]);
+    EXPECT_EQ(listing[i].labels, labels[i]);
+  }
+  EXPECT_EQ(trace_, "");
+  EXPECT_EQ(control_.statements_run(), 0u);
 }
 
 }  // namespace
