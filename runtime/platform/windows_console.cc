@@ -1,0 +1,106 @@
+#include "runtime/platform/windows_console.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace dalvecor::platform {
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+void WriteAll(DWORD which, std::string_view bytes) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  while (!bytes.empty()) {
+    const DWORD chunk = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    // A broken pipe, a full disk: nowhere left to say it.
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+bool TerminalTakesControl() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+// A key that types something or moves something; Shift, Ctrl, Alt and the
+// lock keys alone are no key press, as on a terminal.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LWIN: case VK_RWIN:
+    case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool WindowsConsole::StandardInputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool WindowsConsole::StandardOutputIsTerminal() {
+  return IsConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
+  WriteAll(STD_OUTPUT_HANDLE, bytes);
+}
+
+void WindowsConsole::WriteStandardError(std::string_view bytes) {
+  WriteAll(STD_ERROR_HANDLE, bytes);
+}
+
+void WindowsConsole::ClearScreen() {
+  if (!TerminalTakesControl()) return;
+  const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+  if (screen == INVALID_HANDLE_VALUE) return;  // no console: nothing to clear
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(screen, &info)) {
+    // The whole buffer blank, light grey on black, cursor home.
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen, L' ', cells, home, &done);
+    FillConsoleOutputAttribute(screen, FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE, cells,
+                               home, &done);
+    SetConsoleCursorPosition(screen, home);
+  }
+  CloseHandle(screen);
+}
+
+void WindowsConsole::WaitForKey() {
+  // As on a terminal: no wait when standard input is not the keyboard.
+  if (!IsConsole(GetStdHandle(STD_INPUT_HANDLE))) return;
+  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+  if (keyboard == INVALID_HANDLE_VALUE) return;
+  DWORD saved = 0;
+  if (GetConsoleMode(keyboard, &saved)) {
+    // Mode 0: no line editing, no echo, and Ctrl-C is an ordinary key.
+    if (SetConsoleMode(keyboard, 0)) {
+      FlushConsoleInputBuffer(keyboard);  // keys typed ahead do not count
+      for (;;) {
+        INPUT_RECORD record{};
+        DWORD got = 0;
+        if (!ReadConsoleInputW(keyboard, &record, 1, &got) || got == 0) break;
+        if (IsKeyPress(record)) break;
+      }
+    }
+    SetConsoleMode(keyboard, saved);
+  }
+  CloseHandle(keyboard);
+}
+
+}  // namespace dalvecor::platform
