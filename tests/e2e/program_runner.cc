@@ -91,6 +91,35 @@ std::string FakeTimeLibrary() {
   return "";
 }
 
+namespace {
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+const std::string& Launcher() {
+  static const std::string launcher = EnvironmentValue("DALVECOR_E2E_LAUNCHER");
+  return launcher;
+}
+
+const std::string& ProgramUnderTest() {
+  static const std::string program = [] {
+    const std::string chosen = EnvironmentValue("DALVECOR_E2E_PROGRAM");
+    return Launcher().empty() || chosen.empty() ? std::string(DALVECOR_BINARY) : chosen;
+  }();
+  return program;
+}
+
+std::vector<std::string> ProgramCommand(const std::string& program) {
+  std::vector<std::string> command;
+  if (!Launcher().empty()) command.push_back(Launcher());
+  command.push_back(program.empty() ? ProgramUnderTest() : program);
+  return command;
+}
+
 std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TZ=UTC", "TERM=xterm"};
   const std::string faketime = FakeTimeLibrary();
@@ -99,6 +128,9 @@ std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
     environment.push_back("FAKETIME=" + options.frozen_time);
     environment.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
     environment.push_back("FAKETIME_NO_CACHE=1");
+    // Under wine the frozen clock reaches GetLocalTime only when the clock
+    // library leaves file times alone.
+    if (TestsWindowsProgram()) environment.push_back("NO_FAKE_STAT=1");
   }
   // The clock library is preloaded ahead of a sanitizer's runtime.
   environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
@@ -140,7 +172,7 @@ Child Start(const ScratchDirectory& directory, const RunOptions& options) {
   std::vector<std::string> environment = ProgramEnvironment(options);
 
   std::vector<std::string> arguments = options.command_prefix;
-  arguments.push_back(options.program.empty() ? DALVECOR_BINARY : options.program);
+  for (const auto& part : ProgramCommand(options.program)) arguments.push_back(part);
   for (const auto& a : options.arguments) arguments.push_back(a);
   std::vector<char*> argv, envp;
   for (auto& a : arguments) argv.push_back(a.data());

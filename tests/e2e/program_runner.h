@@ -4,6 +4,11 @@
 //
 // The program runs in a session of its own, with no controlling terminal, so
 // that its screen clear never reaches the terminal of whoever runs the tests.
+//
+// The same cases test the Windows build: with DALVECOR_E2E_LAUNCHER set (the
+// Windows build's wine-run) the program is DALVECOR_E2E_PROGRAM
+// (dalvecor.exe), started through the launcher. Cases that need what only a
+// POSIX host has skip themselves there, with their reason.
 #ifndef DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 #define DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 
@@ -69,6 +74,21 @@ struct RunOptions {
   };
   std::vector<ResourceLimit> resource_limits;
 };
+
+// The launcher that starts the program under test, from
+// DALVECOR_E2E_LAUNCHER: "" for the built program itself.
+const std::string& Launcher();
+
+// Whether the program under test is the Windows build.
+inline bool TestsWindowsProgram() { return !Launcher().empty(); }
+
+// The program under test, from DALVECOR_E2E_PROGRAM when a launcher starts
+// it, else the built dalvecor.
+const std::string& ProgramUnderTest();
+
+// The command that starts `program` ("" for the program under test): the
+// launcher, if any, then the program.
+std::vector<std::string> ProgramCommand(const std::string& program = "");
 
 // The environment a run gets: PATH, TZ, TERM, the frozen clock, the
 // sanitizers' settings, then the extra entries.
