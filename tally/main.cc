@@ -5,12 +5,9 @@
 #include <span>
 #include <string>
 
-#include "runtime/platform/posix_clock.h"
-#include "runtime/platform/posix_console.h"
-#include "runtime/platform/posix_file_system.h"
-#include "runtime/platform/posix_process.h"
 #include "runtime/control/screen.h"
 #include "runtime/control/start_up.h"
+#include "runtime/platform/native_host.h"
 #include "tally/command_line.h"
 #include "tally/dalvecor_program.h"
 
@@ -67,7 +64,7 @@ bool SetReserveAside() {
 #endif
 }
 
-int Main(int argc, char* argv[], dalvecor::platform::PosixConsole& console,
+int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console,
          dalvecor::Screen& screen) {
   // Help and version are answered before anything touches the screen or a
   // file, so that asking for them never counts the log again.
@@ -83,9 +80,9 @@ int Main(int argc, char* argv[], dalvecor::platform::PosixConsole& console,
       break;
   }
 
-  dalvecor::platform::PosixFileSystem file_system;
-  dalvecor::platform::PosixClock clock;
-  dalvecor::platform::PosixProcess process;
+  dalvecor::platform::NativeFileSystem file_system;
+  dalvecor::platform::NativeClock clock;
+  dalvecor::platform::NativeProcess process;
   dalvecor::Host host{file_system, console, clock, process};
   return dalvecor::RunDalvecor(host);
 }
@@ -96,7 +93,7 @@ int main(int argc, char* argv[]) {
   // Before any file is opened: the standard descriptors are taken, and the
   // signals of a broken pipe and of the file-size limit are ignored.
   dalvecor::platform::PrepareProcess();
-  dalvecor::platform::PosixConsole console;
+  dalvecor::platform::NativeConsole console;
   dalvecor::Screen screen(console);
   if (!SetReserveAside()) std::exit(dalvecor::WriteStartUpFailure(screen, "Out of memory"));
   try {
