@@ -6,12 +6,15 @@
 #include "runtime/platform/posix_file_system.h"
 #include "runtime/platform/posix_process.h"
 #include "tally/dalvecor_program.h"
+#include "tests/fakes/full_reread_file_system.h"
 
 int main() {
   dalvecor::platform::PosixFileSystem file_system;
   dalvecor::platform::PosixConsole console;
   dalvecor::platform::PosixClock clock;
   dalvecor::platform::PosixProcess process;
-  dalvecor::Host host{file_system, console, clock, process};
-  process.Exit(dalvecor::RunDalvecor(host, dalvecor::HistoryReading::kFullReread));
+  // Identities that never repeat: no read resumes.
+  dalvecor::fakes::FullRereadFileSystem full_reread(file_system);
+  dalvecor::Host host{full_reread, console, clock, process};
+  process.Exit(dalvecor::RunDalvecor(host));
 }

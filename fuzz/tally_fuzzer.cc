@@ -27,6 +27,7 @@ namespace {
 
 using fakes::FakeFault;
 using fakes::FakeOp;
+using fakes::HistoryReading;
 
 constexpr const char* kLog = "KENWALLO.LOG";
 constexpr const char* kHistory = "DALVECOR.LOG";

@@ -5,6 +5,7 @@
 //   host.fs.AddFile("KENWALLO.LOG", "Elapsed: 00:04:17\r\n");
 //   EXPECT_EQ(host.Run(), 0);
 //   host.fs.Contents("DALVECOR.LOG")   // the history file afterwards
+//   host.Run(HistoryReading::kFullReread)  // every history read from byte 0
 #ifndef DALVECOR_TESTS_FAKES_FAKE_HOST_H_
 #define DALVECOR_TESTS_FAKES_FAKE_HOST_H_
 
@@ -13,8 +14,14 @@
 #include "tests/fakes/fake_console.h"
 #include "tests/fakes/fake_file_system.h"
 #include "tests/fakes/fake_process.h"
+#include "tests/fakes/full_reread_file_system.h"
 
 namespace dalvecor::fakes {
+
+// How a test run's previous-total reads take the history file: resuming as
+// the program does, or each from the first byte (through
+// FullRereadFileSystem). Both must give the same bytes everywhere.
+enum class HistoryReading { kResume, kFullReread };
 
 struct FakeHost {
   FakeFileSystem fs;
@@ -23,8 +30,11 @@ struct FakeHost {
   FakeProcess process;
 
   int Run(HistoryReading reading = HistoryReading::kResume) {
-    Host host{fs, console, clock, process};
-    return RunDalvecor(host, reading);
+    FullRereadFileSystem full_reread(fs);
+    platform::FileSystem& files =
+        reading == HistoryReading::kFullReread ? static_cast<platform::FileSystem&>(full_reread) : fs;
+    Host host{files, console, clock, process};
+    return RunDalvecor(host);
   }
 };
 

@@ -1,7 +1,10 @@
 // The previous-total read resuming against the full re-read. Random histories
 // and logs, their bytes drawn from what decides item reading and the parse,
 // run both ways over the fakes must leave the same history bytes, screen and
-// exit status, and the same last item after every read. A second test
+// exit status. (The last item of each read reaches the history only through
+// the total line appended after each elapsed line, and a parse failure only
+// through the screen and the status: comparing those after the whole run
+// compares every read's effect.) A second test
 // changes the history behind the program's back between two elapsed lines:
 // the resuming read must notice it and read from the first byte again.
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include "tally/dalvecor_program.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
+#include "tests/fakes/full_reread_file_system.h"
 #include "tests/tally/tampering_file_system.h"
 
 namespace dalvecor::fakes {
@@ -207,7 +211,6 @@ struct Outcome {
   int status = -1;
   std::string screen;
   std::optional<std::string> history;
-  std::vector<Text> last_items;
   std::vector<std::int64_t> pass_starts;  // where each read of the history began
 };
 
@@ -247,9 +250,14 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   if (tampering != nullptr) {
     wrapper.emplace(host.fs, kHistoryName, tampering->moment, 1, tampering->change);
   }
-  platform::FileSystem& fs = wrapper ? static_cast<platform::FileSystem&>(*wrapper) : host.fs;
+  platform::FileSystem& tampered =
+      wrapper ? static_cast<platform::FileSystem&>(*wrapper) : host.fs;
+  FullRereadFileSystem full_reread(tampered);
+  platform::FileSystem& fs = reading == HistoryReading::kFullReread
+                                 ? static_cast<platform::FileSystem&>(full_reread)
+                                 : tampered;
   Host h{fs, host.console, host.clock, host.process};
-  out.status = RunDalvecor(h, reading, [&out](const Text& item) { out.last_items.push_back(item); });
+  out.status = RunDalvecor(h);
   out.screen = host.console.output;
   if (host.fs.Exists(kHistoryName)) out.history = host.fs.Contents(kHistoryName);
   out.pass_starts = PassStarts(host.fs);
@@ -262,10 +270,6 @@ void ExpectSame(const Outcome& resumed, const Outcome& full) {
   EXPECT_EQ(resumed.history.has_value(), full.history.has_value());
   if (resumed.history && full.history) {
     EXPECT_EQ(Shown(*resumed.history), Shown(*full.history));
-  }
-  ASSERT_EQ(resumed.last_items.size(), full.last_items.size());
-  for (std::size_t i = 0; i < full.last_items.size(); ++i) {
-    EXPECT_EQ(Shown(resumed.last_items[i]), Shown(full.last_items[i])) << "after read " << i + 1;
   }
 }
 
