@@ -1,72 +1,23 @@
 #include "runtime/values/format_single.h"
 
-#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 
 // Why the digits are exact: a finite single is significand x 2^power with
-// both integers, so its value is whole x 10^-k exactly, where whole is
+// both integers, so its value is whole x 10^-k exactly, with whole =
 // significand x 5^k for power = -k < 0, and significand x 2^power otherwise.
-// whole has at most 112 decimal digits, all computed in integers; the
-// floating-point value is only split into its bits. The two roundings then
-// work on those digits as the Part states them, half up, one after the other.
+// whole has at most 112 decimal digits, so the library's correctly rounded
+// conversion asked for 112 significant digits has nothing left to round: every
+// digit it writes is a digit of the exact value, and its rounding of ties to
+// even never comes into play. The two roundings then work on those digits,
+// half up, one after the other: at the 16th significant digit, then at the 7th.
 
 namespace dalvecor {
 namespace {
 
-// A natural number in 32-bit limbs, least significant first, big enough for
-// the significand of any single times 5^149 (below 2^371).
-class Natural {
- public:
-  explicit Natural(std::uint32_t value) : size_(value == 0 ? 0 : 1) {
-    limbs_[0] = value;
-  }
-
-  bool IsZero() const { return size_ == 0; }
-
-  void MultiplyBy(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t product =
-          static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  void MultiplyByPowerOfTwo(int power) {
-    for (; power > 0; power -= 31) {
-      MultiplyBy(std::uint32_t{1} << (power < 31 ? power : 31));
-    }
-  }
-
-  void MultiplyByPowerOfFive(int power) {
-    constexpr std::uint32_t kFiveToThe13 = 1220703125;
-    for (; power >= 13; power -= 13) MultiplyBy(kFiveToThe13);
-    std::uint32_t rest = 1;
-    for (; power > 0; --power) rest *= 5;
-    MultiplyBy(rest);
-  }
-
-  // Divides in place and gives the remainder.
-  std::uint32_t DivideByBillion() {
-    constexpr std::uint64_t divisor = 1000000000;
-    std::uint64_t remainder = 0;
-    for (int i = size_ - 1; i >= 0; --i) {
-      const std::uint64_t dividend = (remainder << 32) | limbs_[i];
-      limbs_[i] = static_cast<std::uint32_t>(dividend / divisor);
-      remainder = dividend % divisor;
-    }
-    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
-    return static_cast<std::uint32_t>(remainder);
-  }
-
- private:
-  std::uint32_t limbs_[12] = {};
-  int size_;
-};
+// Every single has at most this many significant decimal digits.
+constexpr int kExactDigits = 112;
 
 void RemoveTrailingZeros(SignificantDigits& digits) {
   while (digits.count > 1 && digits.digits[digits.count - 1] == '0') {
@@ -94,61 +45,21 @@ void IncrementLastDigit(SignificantDigits& digits) {
 }  // namespace
 
 SignificantDigits DigitsOfSingle(float x) {
-  // x = significand * 2^power exactly.
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
-  const int biased_exponent = static_cast<int>((bits >> 23) & 0xFF);
-  std::uint32_t significand = bits & 0x7FFFFF;
-  int power = -149;
-  if (biased_exponent != 0) {
-    significand |= std::uint32_t{1} << 23;
-    power = biased_exponent - 150;
-  }
-  while (significand != 0 && (significand & 1) == 0) {  // fewer factors
-    significand >>= 1;
-    ++power;
-  }
-
-  // x = whole * 10^-fraction_places, with whole a natural number.
-  Natural whole(significand);
-  int fraction_places = 0;
-  if (power >= 0) {
-    whole.MultiplyByPowerOfTwo(power);
-  } else {
-    fraction_places = -power;
-    whole.MultiplyByPowerOfFive(fraction_places);  // 2^-k = 5^k * 10^-k
-  }
-
-  // whole in base 10^9, least significant chunk first: at most 13 chunks, as
-  // whole has at most 112 decimal digits.
-  std::uint32_t chunks[13];
-  int chunk_count = 0;
-  while (!whole.IsZero()) chunks[chunk_count++] = whole.DivideByBillion();
-
-  // The leading digits, 17 or all there are (at most 9 + 9 + 9 of them), and
-  // how many digits whole has in all.
-  char leading[27];
-  int leading_count = 0;
-  int length = 0;
-  for (int chunk = chunk_count - 1; chunk >= 0 && leading_count < 17; --chunk) {
-    char nine[9];
-    std::uint32_t value = chunks[chunk];
-    for (int i = 8; i >= 0; --i) {
-      nine[i] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    }
-    int first = 0;
-    if (chunk == chunk_count - 1) {
-      while (nine[first] == '0') ++first;  // the top chunk is not zero
-      length = (9 - first) + 9 * (chunk_count - 1);
-    }
-    for (int i = first; i < 9; ++i) leading[leading_count++] = nine[i];
-  }
+  // The magnitude as d1.d2...d112e-NN or e+NN: 112 significant digits, then
+  // the power of ten of d1, two digits for any single.
+  char text[kExactDigits + 8];
+  std::to_chars(text, text + sizeof text, std::fabs(x), std::chars_format::scientific,
+                kExactDigits - 1);
+  const char* const digit_after_point = text + 2;
+  const char* const exponent = digit_after_point + (kExactDigits - 1);  // at the 'e'
+  const int first_power = (exponent[2] - '0') * 10 + (exponent[3] - '0');
 
   SignificantDigits digits;
-  digits.exponent = length - fraction_places;
-  digits.count = leading_count < 16 ? leading_count : 16;
-  for (int i = 0; i < digits.count; ++i) digits.digits[i] = leading[i];
-  if (leading_count > 16 && leading[16] >= '5') IncrementLastDigit(digits);
+  digits.exponent = (exponent[1] == '-' ? -first_power : first_power) + 1;  // 0.d1 d2 ...
+  digits.count = 16;
+  digits.digits[0] = text[0];
+  for (int i = 1; i < digits.count; ++i) digits.digits[i] = digit_after_point[i - 1];
+  if (digit_after_point[15] >= '5') IncrementLastDigit(digits);  // d17
   RemoveTrailingZeros(digits);
   return digits;
 }

@@ -125,6 +125,9 @@ TEST(FormatSingleTest, DigitsOfSingleRoundsHalfUpAtTheSixteenth) {
       // 2^-149 = .1401298464324817|07... x 10^-44.
       {FromBits(0x00000001), "1401298464324817", -44},
       {-12.5f, "125", 2},
+      // .1883071262369814|4999999967... x 10^-27: down. Digits cut short
+      // anywhere up to the 24th would carry into the 17th and round up.
+      {FromBits(0x116EB528), "1883071262369814", -27},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Show(DigitsOfSingle(row.value)), Show(Digits(row.digits, row.exponent)))
