@@ -20,7 +20,9 @@ bool IsDecimalBlank(char c) { return IsLeadingBlank(c) || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Steps 3 to 6 over the window of a decimal form.
+// The decimal form within its window: a sign, mantissa digits with at most one
+// point, an exponent letter with its own sign and digits, then the suffix
+// byte. Blanks, carriage returns too, are skipped wherever they stand.
 void ScanDecimal(std::string_view window, ScannedNumber& number) {
   std::size_t at = 0;
   auto next = [&]() -> int {  // the next byte that is not a blank, or -1
@@ -79,7 +81,8 @@ void ScanDecimal(std::string_view window, ScannedNumber& number) {
   number.consumed = at;
 }
 
-// Step 9 over the window after the radix prefix.
+// The radix form within its window after the prefix: a sign, then octal or
+// hexadecimal digits with no blanks, then the suffix byte.
 void ScanRadix(std::string_view window, bool hexadecimal, ScannedNumber& number) {
   std::size_t at = 0;
   bool negative = false;

@@ -39,7 +39,8 @@ double ParseNumber(const Text& text);
 
 // The two units ParseNumber is made of.
 
-// What the lexical scan found (steps 1 to 7 and 9). A decimal form's value is
+// What the lexical scan found: the form, its sign and digits, the byte after
+// it and how far it reaches. A decimal form's value is
 // significant_digits x 10^(scale + exponent): the first 18 significant digits
 // as written, scale placing their point (dropped digits before the point
 // count), exponent the written one, capped at +-32767.
@@ -61,9 +62,10 @@ struct ScannedNumber {
 ScannedNumber ScanNumber(std::string_view text);
 
 // The correctly rounded double of digits x 10^power_of_ten, with the sign.
-// digits are 1 to 18 decimal digits, the first not zero. As the Part states
-// it: M is digits filled up with zeros to 18 digits, X the matching power of
-// ten, limited to -346..314. Error 6 at or beyond the double overflow
+// digits are 1 to 18 decimal digits, the first not zero. The value converted
+// is M x 10^X: M the digits filled up with zeros to 18 digits, X the matching
+// power of ten, limited to -346..314 (past either end the result is already a
+// zero or an overflow, as M lies in 10^17..10^18). Error 6 at or beyond the double overflow
 // threshold; below the normal range the IEEE default result (subnormal, or a
 // zero of the sign).
 //   DecimalToDouble("15", -1, false) 1.5   DecimalToDouble("1", 999, false) error 6

@@ -1,4 +1,4 @@
-// An exact oracle for FormatSingle, built apart from runtime/format_single.cc.
+// An exact oracle for FormatSingle, built apart from runtime/values/format_single.cc.
 //
 // It splits the single with frexp (not its bits), expands the exact value in
 // base 10, one decimal digit per element, from tables of 2^q and 5^k made by
