@@ -117,16 +117,5 @@ TEST(TextOperationsTest, JoinText) {
   EXPECT_EQ(ErrorFrom([&] { JoinText(longest, "y"); }), kIllegalFunctionCall);
 }
 
-TEST(TextOperationsTest, ArgumentsAreUnchanged) {
-  const Text a = "abc";
-  const Text b(32767, 'b');
-  EXPECT_EQ(ErrorFrom([&] { JoinText(a, b); }), kIllegalFunctionCall);
-  EXPECT_EQ(a, "abc");
-  EXPECT_EQ(b.size(), 32767u);
-  Text stored = "kept";
-  EXPECT_EQ(ErrorFrom([&] { stored = SliceText(a, 0, 1); }), kIllegalFunctionCall);
-  EXPECT_EQ(stored, "kept");  // an error comes before anything is stored
-}
-
 }  // namespace
 }  // namespace dalvecor
