@@ -10,7 +10,6 @@
 // to it, bit 2 a fault follows, bit 3 the history is read in full), then the
 // fault's four bytes when there is one, then two bytes of the log's length,
 // the log, and the history.
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +23,8 @@
 
 namespace dalvecor::fuzz {
 namespace {
+
+using platform::HostCondition;
 
 using fakes::FakeFault;
 using fakes::FakeOp;
@@ -55,7 +56,7 @@ FakeFault FaultFrom(Input& in) {
                                 FakeOp::kCreate, FakeOp::kRead,    FakeOp::kWrite,
                                 FakeOp::kIdentify, FakeOp::kIdentifyName, FakeOp::kSync,
                                 FakeOp::kClose};
-  static const int kErrors[] = {EIO, EACCES, EBUSY, ENOSPC, EROFS, ENXIO, ENOENT, EISDIR, 0};
+  static const int kErrors[] = {HostCondition::kDeviceIoError, HostCondition::kAccessDenied, HostCondition::kSharingConflict, HostCondition::kDiskFull, HostCondition::kWriteProtected, HostCondition::kDeviceUnavailable, HostCondition::kNotFound, HostCondition::kNotRegularFile, 0};
   const std::uint8_t op = in.Byte();
   const std::uint8_t nth = in.Byte();
   const std::uint8_t error = in.Byte();
@@ -67,7 +68,7 @@ FakeFault FaultFrom(Input& in) {
   fault.error = kErrors[error % std::size(kErrors)];
   fault.store = store * 3u;
   // Only a write can store bytes; a short write needs no reason.
-  if (fault.op != FakeOp::kWrite && fault.error == 0) fault.error = EIO;
+  if (fault.op != FakeOp::kWrite && fault.error == 0) fault.error = HostCondition::kDeviceIoError;
   return fault;
 }
 

@@ -1,13 +1,16 @@
 // Host error mapping: which numbered run-time error a refusal of the host's
-// file services becomes, by the operation that was refused. The whole mapping
-// is one table in host_error_mapping.cc.
+// file services becomes, by the condition the host reported and the
+// operation that was refused. The whole mapping is one table in
+// host_error_mapping.cc.
 //
-//   RunTimeErrorFor(HostOperation::kOpenForReading, ENOENT)   -> 53 File not found
-//   RunTimeErrorFor(HostOperation::kOpenForAppending, EMFILE) -> 75 Path/File access error
-//   RunTimeErrorFor(HostOperation::kCreate, ENOSPC)           -> 67 Too many files
-//   RunTimeErrorFor(HostOperation::kWrite, ENOSPC)            -> 61 Disk full
+//   RunTimeErrorFor(HostOperation::kOpenForReading, HostCondition::kNotFound) -> 53 File not found
+//   RunTimeErrorFor(HostOperation::kOpenForAppending, HostCondition::kOther)  -> 75 Path/File access error
+//   RunTimeErrorFor(HostOperation::kCreate, HostCondition::kDiskFull)         -> 67 Too many files
+//   RunTimeErrorFor(HostOperation::kWrite, HostCondition::kDiskFull)          -> 61 Disk full
 #ifndef DALVECOR_RUNTIME_FILES_HOST_ERROR_MAPPING_H_
 #define DALVECOR_RUNTIME_FILES_HOST_ERROR_MAPPING_H_
+
+#include "runtime/platform/file_system.h"
 
 namespace dalvecor {
 
@@ -20,10 +23,11 @@ enum class HostOperation {
   kClose,             // handing the file back to the host
 };
 
-// host_error is a POSIX errno value, never 0.
-int RunTimeErrorFor(HostOperation operation, int host_error);
+// condition is a refusal, never kNone.
+int RunTimeErrorFor(HostOperation operation, platform::HostCondition condition);
 
-[[noreturn]] void RaiseHostError(HostOperation operation, int host_error);
+// The reason's text is the host's and stays out of the program's output.
+[[noreturn]] void RaiseHostError(HostOperation operation, const platform::HostResult& result);
 
 }  // namespace dalvecor
 

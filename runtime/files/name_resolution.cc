@@ -1,7 +1,6 @@
 #include "runtime/files/name_resolution.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "runtime/control/run_time_error.h"
@@ -48,13 +47,14 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
   // 'a' to 'z'.
   if (preferred == PreferredEntryIs::kUnknown) {
     platform::FileIdentity identity;
-    preferred = file_system.IdentifyName(resolved.full_name, &identity) == ENOENT
+    preferred = file_system.IdentifyName(resolved.full_name, &identity).condition ==
+                        platform::HostCondition::kNotFound
                     ? PreferredEntryIs::kMissing
                     : PreferredEntryIs::kThere;
   }
   if (preferred == PreferredEntryIs::kThere) return resolved;
   std::vector<std::string> entries;
-  if (file_system.ListCurrentDirectory(&entries) != 0) return resolved;
+  if (!file_system.ListCurrentDirectory(&entries).ok()) return resolved;
   const std::string* first = nullptr;
   for (const std::string& entry : entries) {
     if (UpperCased(entry) != resolved.full_name) continue;
@@ -64,14 +64,18 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
   return resolved;
 }
 
-int WhatIsMissing(platform::FileSystem& file_system, const std::string& name) {
+platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,
+                                   platform::HostResult not_found) {
+  using platform::HostCondition;
   const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos || slash == 0) return ENOENT;
+  if (slash == std::string::npos || slash == 0) return not_found;
   platform::FileIdentity directory;
-  const int result = file_system.IdentifyName(name.substr(0, slash), &directory);
-  if (result == ENOENT || result == ENOTDIR) return ENOTDIR;
-  if (result == 0 && directory.kind != platform::FileKind::kDirectory) return ENOTDIR;
-  return ENOENT;
+  const platform::HostResult result = file_system.IdentifyName(name.substr(0, slash), &directory);
+  const bool missing = result.condition == HostCondition::kNotFound ||
+                       result.condition == HostCondition::kPathNotFound ||
+                       (result.ok() && directory.kind != platform::FileKind::kDirectory);
+  if (missing) not_found.condition = HostCondition::kPathNotFound;
+  return not_found;
 }
 
 }  // namespace dalvecor

@@ -28,7 +28,7 @@ struct ResolvedName {
 std::string PreferredEntry(const Text& name);
 
 // What the caller already knows of the preferred entry: whether the host
-// found nothing there (ENOENT), or found it or refused to say.
+// found nothing there (kNotFound), or found it or refused to say.
 enum class PreferredEntryIs { kUnknown, kMissing, kThere };
 
 // A name that holds a directory is given to the host as it stands; only
@@ -38,9 +38,13 @@ enum class PreferredEntryIs { kUnknown, kMissing, kThere };
 ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
                          PreferredEntryIs preferred = PreferredEntryIs::kUnknown);
 
-// For an ENOENT from opening or creating `name`: ENOTDIR when a directory of
-// its path is what is missing, else ENOENT as it was.
-int WhatIsMissing(platform::FileSystem& file_system, const std::string& name);
+// For a kNotFound from opening or creating `name`: kPathNotFound when a
+// directory of its path is what is missing, else `not_found` as it was. The
+// look at the directory decides it, so every host answers alike.
+//   "logs/x.log" with no logs/   -> kPathNotFound
+//   "logs/x.log" with logs/      -> kNotFound
+platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,
+                                   platform::HostResult not_found);
 
 }  // namespace dalvecor
 

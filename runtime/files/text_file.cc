@@ -2,7 +2,6 @@
 #include "runtime/files/text_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "runtime/control/error_number.h"
@@ -14,6 +13,8 @@ namespace dalvecor {
 
 using platform::FileHandle;
 using platform::FileIdentity;
+using platform::HostCondition;
+using platform::HostResult;
 using platform::OpenMode;
 
 TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
@@ -58,26 +59,22 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // The preferred entry is the one used whenever it exists, so it is tried
   // first; only when the host finds nothing does the directory decide.
   std::string entry = PreferredEntry(name);
-  FileHandle handle = -1;
-  int result = file_system_.Open(entry, OpenMode::kRead, &handle);
-  if (result == ENOENT) {
+  FileHandle handle = platform::kNoFileHandle;
+  HostResult result = file_system_.Open(entry, OpenMode::kRead, &handle);
+  if (result.condition == HostCondition::kNotFound) {
     const std::string spelt =
         ResolveName(file_system_, name, PreferredEntryIs::kMissing).host_entry;
     if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
-    if (result == ENOENT) result = WhatIsMissing(file_system_, entry);
+    if (result.condition == HostCondition::kNotFound) {
+      result = WhatIsMissing(file_system_, entry, std::move(result));
+    }
   }
-  if (result != 0) RaiseHostError(HostOperation::kOpenForReading, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kOpenForReading, result);
 
-  FileIdentity identity;
-  result = file_system_.Identify(handle, &identity);
-  if (result != 0 || identity.kind != platform::FileKind::kRegular) {
-    file_system_.Close(handle);
-    // The host lets a directory, a FIFO or a device be opened for reading;
-    // DOS denies access to a directory entry that is not a file. A FIFO
-    // would wait for a writer, a device such as /dev/zero never ends.
-    RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForReading, result)
-                           : kPathFileAccessError);
-  }
+  // The host lets a directory, a FIFO or a device be opened for reading;
+  // DOS denies access to a directory entry that is not a file. A FIFO would
+  // wait for a writer, a device such as /dev/zero never ends.
+  const FileIdentity identity = IdentifyRegularFile(handle, HostOperation::kOpenForReading);
 
   auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kReading,
                                                   .full_name = full_name,
@@ -95,42 +92,63 @@ bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
   });
 }
 
-void TextFiles::OpenForAppending(const Text& name, int n) {
-  const Text full_name = FullName(name);
-  CheckNumberFree(n);
+FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation) {
+  FileIdentity identity;
+  const HostResult result = file_system_.Identify(handle, &identity);
+  if (!result.ok() || identity.kind != platform::FileKind::kRegular) {
+    file_system_.Close(handle);
+    RaiseError(!result.ok() ? RunTimeErrorFor(operation, result.condition)
+                            : kPathFileAccessError);
+  }
+  return identity;
+}
+
+void TextFiles::CheckNameFree(const Text& full_name) const {
   for (const std::unique_ptr<OpenFile>& file : table_) {
     if (file != nullptr && file->full_name == full_name) RaiseError(kFileAlreadyOpen);
   }
+}
 
-  // A log that is a link to the history file must not be appended to while
-  // it is read: the host file counts as well as the full name, and that is
-  // told before the file is opened. One look at the preferred entry serves
-  // both: it says whether the directory must decide the entry, and what
-  // host file the entry is.
+// A log that is a link to the history file must not be appended to while it
+// is read: the host file counts as well as the full name, and that is told
+// before the file is opened. One look at the preferred entry serves both: it
+// says whether the directory must decide the entry, and what host file the
+// entry is.
+ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
   const std::string preferred = PreferredEntry(name);
   FileIdentity existing;
-  const int found = file_system_.IdentifyName(preferred, &existing);
-  const ResolvedName resolved = ResolveName(
-      file_system_, name, found == ENOENT ? PreferredEntryIs::kMissing : PreferredEntryIs::kThere);
+  const HostResult found = file_system_.IdentifyName(preferred, &existing);
+  const ResolvedName resolved =
+      ResolveName(file_system_, name,
+                  found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
+                                                              : PreferredEntryIs::kThere);
   if (resolved.host_entry != preferred) {
-    if (file_system_.IdentifyName(resolved.host_entry, &existing) == 0 && IsOpenAs(existing)) {
+    if (file_system_.IdentifyName(resolved.host_entry, &existing).ok() && IsOpenAs(existing)) {
       RaiseError(kFileAlreadyOpen);
     }
-  } else if (found == 0 && IsOpenAs(existing)) {
+  } else if (found.ok() && IsOpenAs(existing)) {
     RaiseError(kFileAlreadyOpen);
   }
+  return resolved;
+}
+
+void TextFiles::NoteAppended(const std::string& host_name) {
+  if (std::find(appended_.begin(), appended_.end(), host_name) == appended_.end()) {
+    appended_.push_back(host_name);
+  }
+}
+
+void TextFiles::OpenForAppending(const Text& name, int n) {
+  const Text full_name = FullName(name);
+  CheckNumberFree(n);
+  CheckNameFree(full_name);
+  const ResolvedName resolved = ResolveForAppending(name);
 
   std::string opened;
   const FileHandle handle =
       OpenForAppendingOrCreate(resolved.host_entry, resolved.creation, &opened);
-  FileIdentity identity;
-  const int result = file_system_.Identify(handle, &identity);
   // Only a regular file is appended to: /dev/full would refuse every write.
-  if (result != 0 || identity.kind != platform::FileKind::kRegular) {
-    file_system_.Close(handle);
-    RaiseError(result != 0 ? RunTimeErrorFor(HostOperation::kOpenForAppending, result)
-                           : kPathFileAccessError);
-  }
+  const FileIdentity identity = IdentifyRegularFile(handle, HostOperation::kOpenForAppending);
   const std::int64_t append_point = FindAppendPoint(handle, identity.size);
 
   table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
@@ -141,9 +159,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
                .block_offset = append_point});
   AppendOpened(*table_[static_cast<std::size_t>(n)]);
   BeginAppending();
-  if (std::find(appended_.begin(), appended_.end(), opened) == appended_.end()) {
-    appended_.push_back(opened);
-  }
+  NoteAppended(opened);
 }
 
 // Holding signals from the opening to the closing keeps every record and
@@ -161,13 +177,13 @@ void TextFiles::SyncAppendedFiles() {
   while (!appended_.empty()) {
     const std::string name = appended_.back();
     appended_.pop_back();
-    FileHandle handle = -1;
-    if (file_system_.Open(name, OpenMode::kRead, &handle) != 0) continue;
-    const int result = file_system_.Sync(handle);
+    FileHandle handle = platform::kNoFileHandle;
+    if (!file_system_.Open(name, OpenMode::kRead, &handle).ok()) continue;
+    // A name that reaches a special file by now has nothing to sync, and the
+    // host says so as success.
+    const HostResult result = file_system_.Sync(handle);
     file_system_.Close(handle);
-    // EINVAL: the name reaches a special file by now, which has nothing to
-    // sync (opening it did not wait: the file services never do).
-    if (result != 0 && result != EINVAL) RaiseHostError(HostOperation::kWrite, result);
+    if (!result.ok()) RaiseHostError(HostOperation::kWrite, result);
   }
 }
 
@@ -176,27 +192,31 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
                                                std::string* opened_name) {
   std::string& opened = *opened_name;
   opened = host_entry;
-  FileHandle handle = -1;
-  int result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
-  if (result == ENOENT) {
+  FileHandle handle = platform::kNoFileHandle;
+  HostResult result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
+  if (result.condition == HostCondition::kNotFound) {
     opened = creation;
     result = file_system_.Create(opened);
-    if (result == ENOENT) result = WhatIsMissing(file_system_, opened);
-    // EEXIST: the file came into being meanwhile; it is opened all the same.
-    if (result != 0 && result != EEXIST) RaiseHostError(HostOperation::kCreate, result);
+    if (result.condition == HostCondition::kNotFound) {
+      result = WhatIsMissing(file_system_, opened, std::move(result));
+    }
+    // A file that came into being meanwhile is opened all the same.
+    if (!result.ok() && result.condition != HostCondition::kAlreadyExists) {
+      RaiseHostError(HostOperation::kCreate, result);
+    }
     result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   }
-  if (result == EACCES || result == EPERM) {
+  if (result.condition == HostCondition::kAccessDenied) {
     // A file that could be written but not read still cannot be appended
     // to, since its end has to be read; the second try only tells a lock
     // conflict from plain denial.
     result = file_system_.Open(opened, OpenMode::kWriteOnly, &handle);
-    if (result == 0) {
+    if (result.ok()) {
       file_system_.Close(handle);
       RaiseError(kPathFileAccessError);
     }
   }
-  if (result != 0) RaiseHostError(HostOperation::kOpenForAppending, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kOpenForAppending, result);
   return handle;
 }
 
@@ -208,9 +228,9 @@ std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {
   std::size_t have = 0;
   while (have < wanted) {
     std::size_t got = 0;
-    const int result = file_system_.ReadAt(handle, start + static_cast<std::int64_t>(have),
-                                           tail + have, wanted - have, &got);
-    if (result != 0) {
+    const HostResult result = file_system_.ReadAt(handle, start + static_cast<std::int64_t>(have),
+                                                  tail + have, wanted - have, &got);
+    if (!result.ok()) {
       file_system_.Close(handle);
       RaiseHostError(HostOperation::kRead, result);
     }
@@ -234,9 +254,9 @@ void TextFiles::CloseFile(int n) {
   } else {
     PassEnding(*closing);
   }
-  const int result = file_system_.Close(closing->handle);
+  const HostResult result = file_system_.Close(closing->handle);
   if (closing->mode == Mode::kAppending) EndAppending();
-  if (result != 0) {
+  if (!result.ok()) {
     resume_point_.reset();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result);
   }
@@ -253,7 +273,7 @@ void TextFiles::Release(int n) {
   } else if (released->pass == ReadingPass::kLastItem) {
     resume_point_.reset();
   }
-  if (file_system_.Close(released->handle) != 0) resume_point_.reset();
+  if (!file_system_.Close(released->handle).ok()) resume_point_.reset();
   if (released->mode == Mode::kAppending) EndAppending();
 }
 

@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/host_error_mapping.h"
+#include "runtime/files/name_resolution.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
 #include "runtime/values/text.h"
@@ -129,7 +131,7 @@ class TextFiles {
   struct OpenFile {
     Mode mode = Mode::kReading;
     Text full_name = {};
-    platform::FileHandle handle = -1;
+    platform::FileHandle handle = platform::kNoFileHandle;
     platform::FileIdentity identity = {};        // as opened
     std::optional<TextReader> reader = {};       // reading: the position and the block
     std::int64_t block_offset = 0;               // appending: where `block` goes
@@ -157,6 +159,14 @@ class TextFiles {
   OpenFile& FileForReading(int n) const;
   OpenFile& FileForWriting(int n) const;
   bool IsOpenAs(const platform::FileIdentity& identity) const;
+  // The opening's steps, each raising its own errors.
+  void CheckNameFree(const Text& full_name) const;
+  ResolvedName ResolveForAppending(const Text& name) const;
+  // The identity of what was just opened, when it is a regular file; else
+  // the handle is let go and the error raised.
+  platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle,
+                                             HostOperation operation);
+  void NoteAppended(const std::string& host_name);
   platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
                                                 const std::string& creation,
                                                 std::string* opened);

@@ -28,11 +28,11 @@ void TextFiles::Put(int n, OpenFile& file, std::string_view bytes) {
 
 void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   std::size_t stored = 0;
-  const int result = file_system_.WriteAt(file.handle, file.block_offset, file.block.data(),
-                                          file.block.size(), &stored);
+  const platform::HostResult result = file_system_.WriteAt(
+      file.handle, file.block_offset, file.block.data(), file.block.size(), &stored);
   file.written_end =
       std::max(file.written_end, file.block_offset + static_cast<std::int64_t>(stored));
-  if (result == 0 && stored == file.block.size()) {
+  if (result.ok() && stored == file.block.size()) {
     file.block_offset += static_cast<std::int64_t>(stored);
     file.block.clear();
     return;
@@ -40,7 +40,8 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   // A write that stored less with no reason given is a full disk as well. The
   // bytes stored stay in the file. Any other failure keeps the whole block, so
   // that the next try writes it again at the same offset.
-  const int error = result == 0 ? kDiskFull : RunTimeErrorFor(HostOperation::kWrite, result);
+  const int error =
+      result.ok() ? kDiskFull : RunTimeErrorFor(HostOperation::kWrite, result.condition);
   if (error == kDiskFull || on_failure == OnWriteFailure::kClose) Release(n);
   RaiseError(error);
 }

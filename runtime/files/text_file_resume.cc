@@ -11,7 +11,6 @@
 // leave bytes 0 to S as they were. Any other change moves the identity on
 // (size, modification or change time), and the next pass starts at the first
 // byte again.
-#include <cerrno>
 #include <new>
 
 #include "runtime/files/text_file.h"
@@ -21,12 +20,12 @@ namespace {
 
 // The bookkeeping's own look at a file: a failure of any kind, running out
 // of memory included, only leaves it unsure.
-int IdentifyQuietly(platform::FileSystem& file_system, platform::FileHandle handle,
-                    platform::FileIdentity* identity) {
+bool IdentifyQuietly(platform::FileSystem& file_system, platform::FileHandle handle,
+                     platform::FileIdentity* identity) {
   try {
-    return file_system.Identify(handle, identity);
+    return file_system.Identify(handle, identity).ok();
   } catch (const std::bad_alloc&) {
-    return ENOMEM;
+    return false;
   }
 }
 
@@ -65,7 +64,7 @@ void TextFiles::AppendOpened(OpenFile& file) {
 void TextFiles::AppendEnding(const OpenFile& file) {
   if (!file.keeps_resume_point || !resume_point_) return;
   platform::FileIdentity now;
-  if (IdentifyQuietly(file_system_, file.handle, &now) != 0 ||
+  if (!IdentifyQuietly(file_system_, file.handle, &now) ||
       !now.SameFile(resume_point_->identity) || now.size != file.written_end) {
     resume_point_.reset();
     return;

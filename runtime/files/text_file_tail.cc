@@ -37,9 +37,10 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
     std::size_t have = 0;
     while (have < wanted) {
       std::size_t got = 0;
-      const int result = file_system_.ReadAt(file.handle, start + static_cast<std::int64_t>(have),
-                                             block.get() + have, wanted - have, &got);
-      if (result != 0) RaiseHostError(HostOperation::kRead, result);
+      const platform::HostResult result =
+          file_system_.ReadAt(file.handle, start + static_cast<std::int64_t>(have),
+                              block.get() + have, wanted - have, &got);
+      if (!result.ok()) RaiseHostError(HostOperation::kRead, result);
       if (got == 0) break;
       have += got;
     }

@@ -7,7 +7,7 @@
 namespace dalvecor {
 
 TextReader::TextReader(std::string_view bytes)
-    : file_system_(nullptr), handle_(-1), block_offset_(0) {
+    : file_system_(nullptr), handle_(platform::kNoFileHandle), block_offset_(0) {
   block_ = std::make_unique_for_overwrite<char[]>(bytes.size());
   std::memcpy(block_.get(), bytes.data(), bytes.size());
   TakeInHand(bytes.size());
@@ -32,9 +32,10 @@ int TextReader::Refill() {
   if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
   const std::int64_t offset = position();
   std::size_t got = 0;
-  const int result = file_system_->ReadAt(handle_, offset, block_.get(), kBlockSize, &got);
+  const platform::HostResult result =
+      file_system_->ReadAt(handle_, offset, block_.get(), kBlockSize, &got);
   // Nothing moves before the read succeeded: the file stays where it was.
-  if (result != 0) RaiseHostError(HostOperation::kRead, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kRead, result);
   block_offset_ = offset;
   TakeInHand(got);
   if (size_ == 0) {

@@ -3,7 +3,7 @@
 // Peek() gives the next byte, or kEndOfText at the physical end or the first
 // Ctrl-Z, for good: "ab\x1A" gives a, b, then kEndOfText ever after. InHand()
 // gives the run of bytes in the block from the position on, for scanners that
-// take many bytes at once. A refused read raises its error (75 for EACCES) and
+// take many bytes at once. A refused read raises its error (75 when access is denied) and
 // leaves the position where it was. Over bytes in memory (no file system)
 // the same reader serves them as one block: "ab\x1Acd" gives a, b, the end.
 #ifndef DALVECOR_RUNTIME_FILES_TEXT_READER_H_

@@ -1,35 +1,64 @@
 // FileSystem: the host's file services, as the text-file layer needs them.
 //
-// Every call answers with a host error number (a POSIX errno value), 0 for
-// success, so that "not found" stays apart from "refused" and each can become
-// its own run-time error one layer up. Reads and writes are positional: the
-// caller keeps the position, the host keeps none. Opening never waits: a FIFO
-// with no writer opens at once, and one the host will not open as asked (a
-// FIFO with no reader, for writing; a socket) is refused with kSpecialFile.
+// Every call answers with a HostResult: a condition in this project's own
+// words (kNone for success) and the host's own text of the reason, so that
+// "not found" stays apart from "refused" and each can become its own
+// run-time error one layer up, whatever the host. Reads and writes are
+// positional: the caller keeps the position, the host keeps none. Opening
+// never waits: a FIFO with no writer opens at once, and one the host will not
+// open as asked (a FIFO with no reader, for writing; a socket) is refused
+// with kNotRegularFile.
 //
-//   Open("KENWALLO.LOG", OpenMode::kRead, &h)   -> 0, or ENOENT, EACCES, ...
-//   ReadAt(h, 0, buf, 512, &got)                -> 0 with got == 0 at the end
-//   WriteAt(h, 100, "x\r\n", 3, &stored)        -> 0, or ENOSPC with stored < 3
+//   Open("KENWALLO.LOG", OpenMode::kRead, &h)  -> ok, or kNotFound, kAccessDenied, ...
+//   ReadAt(h, 0, buf, 512, &got)               -> ok with got == 0 at the end
+//   WriteAt(h, 100, "x\r\n", 3, &stored)       -> ok, or kDiskFull with stored < 3
 #ifndef DALVECOR_RUNTIME_PLATFORM_FILE_SYSTEM_H_
 #define DALVECOR_RUNTIME_PLATFORM_FILE_SYSTEM_H_
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dalvecor::platform {
 
-using FileHandle = int;
+// Opaque: a POSIX descriptor or a Windows HANDLE fits in it.
+enum class FileHandle : std::intptr_t {};
+inline constexpr FileHandle kNoFileHandle{-1};
 
 enum class OpenMode { kRead, kReadWrite, kWriteOnly };
 
-// Open's refusal of a name that is neither a file nor a directory (a FIFO, a
-// socket) and that the host will not open as asked. The host says ENXIO
-// there, which elsewhere means a device that is not present; open never
-// gives ENOTSUP for the ways the file services open, so it names this.
-inline constexpr int kSpecialFile = ENOTSUP;
+// What the host said, in this project's words.
+enum class HostCondition {
+  kNone,               // success
+  kNotFound,           // the entry does not exist
+  kPathNotFound,       // a directory of the path is missing or is not a directory
+  kAccessDenied,       // the host refuses this kind of access to the entry
+  kSharingConflict,    // another program holds the file: a sharing or lock conflict
+  kWriteProtected,     // the medium takes no writes
+  kDiskFull,           // no room left on the medium or in the quota
+  kFileTooLarge,       // the file may grow no more
+  kDeviceUnavailable,  // the device is not there
+  kNotReady,           // the drive holds no medium
+  kMediaError,         // the medium cannot be read as it is
+  kDeviceIoError,      // any other failure of the device
+  kWriteFault,         // the device failed to write (a report some hosts have)
+  kAlreadyExists,      // creating: the entry is there already
+  kNotRegularFile,     // a directory, or a special file the host will not open as asked
+  kOutOfMemory,        // the host had no memory for the call
+  kOther,              // anything else: no free handle, a name too long, ...
+};
+
+struct HostResult {
+  HostCondition condition = HostCondition::kNone;
+  std::string reason;  // the host's own words, e.g. "Permission denied"; empty on success
+
+  HostResult() = default;
+  HostResult(HostCondition c, std::string why) : condition(c), reason(std::move(why)) {}
+  bool ok() const { return condition == HostCondition::kNone; }
+  explicit operator bool() const { return ok(); }
+};
 
 // What the entry is: only a regular file holds text to read or append to.
 enum class FileKind {
@@ -59,30 +88,31 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // The names of the entries of the current directory, in any order.
-  virtual int ListCurrentDirectory(std::vector<std::string>* names) = 0;
+  virtual HostResult ListCurrentDirectory(std::vector<std::string>* names) = 0;
 
   // Opens an existing file; never creates one.
-  virtual int Open(const std::string& name, OpenMode mode, FileHandle* handle) = 0;
+  virtual HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) = 0;
 
-  // Creates an empty file with ordinary permissions; EEXIST when it exists.
-  virtual int Create(const std::string& name) = 0;
+  // Creates an empty file with ordinary permissions; kAlreadyExists when it
+  // exists.
+  virtual HostResult Create(const std::string& name) = 0;
 
-  virtual int ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
+  virtual HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
                      std::size_t size, std::size_t* got) = 0;
 
   // A write may store fewer bytes than asked; *stored says how many did.
-  virtual int WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
+  virtual HostResult WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
                       std::size_t size, std::size_t* stored) = 0;
 
-  virtual int Identify(FileHandle handle, FileIdentity* identity) = 0;
+  virtual HostResult Identify(FileHandle handle, FileIdentity* identity) = 0;
 
   // Identity of a name without opening it (follows symbolic links).
-  virtual int IdentifyName(const std::string& name, FileIdentity* identity) = 0;
+  virtual HostResult IdentifyName(const std::string& name, FileIdentity* identity) = 0;
 
   // Forces what was written to the file onto the medium.
-  virtual int Sync(FileHandle handle) = 0;
+  virtual HostResult Sync(FileHandle handle) = 0;
 
-  virtual int Close(FileHandle handle) = 0;
+  virtual HostResult Close(FileHandle handle) = 0;
 };
 
 }  // namespace dalvecor::platform

@@ -41,6 +41,13 @@ int OpenFlags(OpenMode mode) {
   return O_RDONLY;
 }
 
+int Descriptor(FileHandle handle) { return static_cast<int>(handle); }
+
+HostResult Ok() { return {}; }
+
+// errno as it stands after a failed call.
+HostResult Failure() { return HostResultOf(errno); }
+
 int OpenDescriptor(const std::string& name, int flags) {
   int descriptor;
   do {
@@ -51,10 +58,60 @@ int OpenDescriptor(const std::string& name, int flags) {
 
 }  // namespace
 
-int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
+// What the file services tell apart. ENOENT stays kNotFound even when it is
+// a directory of the path that is missing: the caller's look at the
+// directory tells that (a look the other hosts answer the same way).
+HostCondition ConditionOf(int host_errno) {
+  switch (host_errno) {
+    case 0: return HostCondition::kNone;
+    case ENOENT: return HostCondition::kNotFound;
+    case ENOTDIR: return HostCondition::kPathNotFound;
+    case EACCES:
+    case EPERM: return HostCondition::kAccessDenied;
+    // A directory named like the file; a host that will not open the entry
+    // the way asked.
+    case EISDIR:
+    case ENOTSUP: return HostCondition::kNotRegularFile;
+    // What a mandatory lock, a busy file or a running program refuses with.
+    case EBUSY:
+    case ETXTBSY:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case EAGAIN: return HostCondition::kSharingConflict;
+    case EROFS: return HostCondition::kWriteProtected;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return HostCondition::kDiskFull;
+    case EFBIG: return HostCondition::kFileTooLarge;
+    case ENXIO:
+    case ENODEV: return HostCondition::kDeviceUnavailable;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return HostCondition::kNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return HostCondition::kMediaError;
+#endif
+    case EIO: return HostCondition::kDeviceIoError;
+    case EEXIST: return HostCondition::kAlreadyExists;
+    case ENOMEM: return HostCondition::kOutOfMemory;
+    default: return HostCondition::kOther;
+  }
+}
+
+// The program never sets a locale, so strerror speaks as the C locale does.
+HostResult HostResultOf(int host_errno) {
+  const HostCondition condition = ConditionOf(host_errno);
+  if (condition == HostCondition::kNone) return {};
+  return {condition, std::strerror(host_errno)};
+}
+
+HostResult PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
   names->clear();
   DIR* directory = opendir(".");
-  if (directory == nullptr) return errno;
+  if (directory == nullptr) return Failure();
   for (;;) {
     errno = 0;
     const struct dirent* entry = readdir(directory);
@@ -64,100 +121,106 @@ int PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
   }
   const int result = errno;
   closedir(directory);
-  return result;
+  return HostResultOf(result);
 }
 
 // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; the
 // caller looks at what it opened and lets go of all but a regular file, for
 // which the flag changes nothing on this host, so it is left on.
-int PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
+HostResult PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   int descriptor = OpenDescriptor(name, OpenFlags(mode) | O_NONBLOCK);
   if (descriptor < 0 && (errno == ENXIO || errno == EWOULDBLOCK)) {
     const int refusal = errno;
     struct stat status;
-    if (stat(name.c_str(), &status) != 0) return refusal;
+    if (stat(name.c_str(), &status) != 0) return HostResultOf(refusal);
     if (refusal == ENXIO) {
       // A device that is not present, but also a FIFO opened for writing
       // with no reader, or a socket: those are there, just not files.
-      return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? kSpecialFile : refusal;
+      if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        return {HostCondition::kNotRegularFile, std::strerror(refusal)};
+      }
+      return HostResultOf(refusal);
     }
     // A regular file under another program's lease: opened as without the
     // flag, the holder being given its time to let go.
-    if (!S_ISREG(status.st_mode)) return refusal;
+    if (!S_ISREG(status.st_mode)) return HostResultOf(refusal);
     descriptor = OpenDescriptor(name, OpenFlags(mode));
   }
-  if (descriptor < 0) return errno;
-  *handle = descriptor;
-  return 0;
+  if (descriptor < 0) return Failure();
+  *handle = FileHandle{descriptor};
+  return Ok();
 }
 
-int PosixFileSystem::Create(const std::string& name) {
+HostResult PosixFileSystem::Create(const std::string& name) {
   int descriptor;
   do {
     descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return errno;
-  return Close(descriptor);
+  if (descriptor < 0) return Failure();
+  return Close(FileHandle{descriptor});
 }
 
-int PosixFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
+HostResult PosixFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
                             std::size_t size, std::size_t* got) {
   ssize_t result;
   do {
-    result = pread(handle, buffer, size, static_cast<off_t>(offset));
+    result = pread(Descriptor(handle), buffer, size, static_cast<off_t>(offset));
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
     *got = 0;
-    return errno;
+    return Failure();
   }
   *got = static_cast<std::size_t>(result);
-  return 0;
+  return Ok();
 }
 
-int PosixFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
+HostResult PosixFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
                              std::size_t size, std::size_t* stored) {
   *stored = 0;
   while (*stored < size) {
-    const ssize_t result = pwrite(handle, bytes + *stored, size - *stored,
+    const ssize_t result = pwrite(Descriptor(handle), bytes + *stored, size - *stored,
                                   static_cast<off_t>(offset + static_cast<std::int64_t>(*stored)));
     if (result < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return Failure();
     }
     // A write that takes nothing and names no reason: the disk has no room.
-    if (result == 0) return ENOSPC;
+    if (result == 0) return HostResultOf(ENOSPC);
     *stored += static_cast<std::size_t>(result);
   }
-  return 0;
+  return Ok();
 }
 
-int PosixFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
+HostResult PosixFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
   struct stat status;
-  if (fstat(handle, &status) != 0) return errno;
+  if (fstat(Descriptor(handle), &status) != 0) return Failure();
   *identity = IdentityOf(status);
-  return 0;
+  return Ok();
 }
 
-int PosixFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
+HostResult PosixFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
   struct stat status;
-  if (stat(name.c_str(), &status) != 0) return errno;
+  if (stat(name.c_str(), &status) != 0) return Failure();
   *identity = IdentityOf(status);
-  return 0;
+  return Ok();
 }
 
-int PosixFileSystem::Sync(FileHandle handle) {
+HostResult PosixFileSystem::Sync(FileHandle handle) {
   int result;
   do {
-    result = fsync(handle);
+    result = fsync(Descriptor(handle));
   } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  // EINVAL: the name reaches a special file by now, which has nothing to
+  // sync (opening it did not wait: the file services never do).
+  if (result == 0 || errno == EINVAL) return Ok();
+  return Failure();
 }
 
-int PosixFileSystem::Close(FileHandle handle) {
+HostResult PosixFileSystem::Close(FileHandle handle) {
   // Linux releases the descriptor even when close is interrupted; trying
   // again could close a file opened meanwhile by the same number.
-  if (close(handle) == 0 || errno == EINTR) return 0;
-  return errno;
+  if (close(Descriptor(handle)) == 0 || errno == EINTR) return Ok();
+  return Failure();
 }
 
 }  // namespace dalvecor::platform

@@ -6,8 +6,11 @@
 // except close, which on this host has let go of the descriptor whatever it
 // reports.
 //
-//   Open("KENWALLO.LOG", OpenMode::kRead, &h) -> 0, ENOENT, EACCES, ...
-//   WriteAt(h, 0, bytes, 512, &stored)         -> ENOSPC with stored < 512 when
+// Only here does errno appear: ConditionOf turns each into the project's
+// words, with strerror's text as the reason.
+//
+//   Open("KENWALLO.LOG", OpenMode::kRead, &h) -> ok, kNotFound, kAccessDenied, ...
+//   WriteAt(h, 0, bytes, 512, &stored)         -> kDiskFull with stored < 512 when
 //                                                 the disk filled part-way
 #ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_FILE_SYSTEM_H_
 #define DALVECOR_RUNTIME_PLATFORM_POSIX_FILE_SYSTEM_H_
@@ -16,19 +19,27 @@
 
 namespace dalvecor::platform {
 
+// The condition an errno value stands for: ENOENT -> kNotFound, ENOTDIR ->
+// kPathNotFound, EACCES -> kAccessDenied, ENOSPC -> kDiskFull, ... and
+// kOther for those the file services do not tell apart.
+HostCondition ConditionOf(int host_errno);
+
+// ConditionOf(host_errno) with strerror's text of it.
+HostResult HostResultOf(int host_errno);
+
 class PosixFileSystem : public FileSystem {
  public:
-  int ListCurrentDirectory(std::vector<std::string>* names) override;
-  int Open(const std::string& name, OpenMode mode, FileHandle* handle) override;
-  int Create(const std::string& name) override;
-  int ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+  HostResult ListCurrentDirectory(std::vector<std::string>* names) override;
+  HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override;
+  HostResult Create(const std::string& name) override;
+  HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override;
-  int WriteAt(FileHandle handle, std::int64_t offset, const char* bytes, std::size_t size,
+  HostResult WriteAt(FileHandle handle, std::int64_t offset, const char* bytes, std::size_t size,
               std::size_t* stored) override;
-  int Identify(FileHandle handle, FileIdentity* identity) override;
-  int IdentifyName(const std::string& name, FileIdentity* identity) override;
-  int Sync(FileHandle handle) override;
-  int Close(FileHandle handle) override;
+  HostResult Identify(FileHandle handle, FileIdentity* identity) override;
+  HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
+  HostResult Sync(FileHandle handle) override;
+  HostResult Close(FileHandle handle) override;
 };
 
 }  // namespace dalvecor::platform

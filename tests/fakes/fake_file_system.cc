@@ -5,15 +5,59 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <ostream>
 #include <set>
 #include <utility>
+
+namespace dalvecor::platform {
+void PrintTo(HostCondition condition, std::ostream* out) {
+  *out << fakes::ConditionName(condition);
+}
+}  // namespace dalvecor::platform
 
 namespace dalvecor::fakes {
 
 using platform::FileHandle;
 using platform::FileIdentity;
 using platform::FileKind;
+using platform::HostCondition;
+using platform::HostResult;
 using platform::OpenMode;
+using C = platform::HostCondition;
+
+const char* ConditionName(HostCondition condition) {
+  switch (condition) {
+    case C::kNone: return "none";
+    case C::kNotFound: return "not found";
+    case C::kPathNotFound: return "path not found";
+    case C::kAccessDenied: return "access denied";
+    case C::kSharingConflict: return "sharing conflict";
+    case C::kWriteProtected: return "write-protected";
+    case C::kDiskFull: return "disk full";
+    case C::kFileTooLarge: return "file too large";
+    case C::kDeviceUnavailable: return "device unavailable";
+    case C::kNotReady: return "not ready";
+    case C::kMediaError: return "media error";
+    case C::kDeviceIoError: return "device I/O error";
+    case C::kWriteFault: return "write fault";
+    case C::kAlreadyExists: return "already exists";
+    case C::kNotRegularFile: return "not a regular file";
+    case C::kOutOfMemory: return "out of memory";
+    case C::kOther: return "other";
+  }
+  return "other";
+}
+
+namespace {
+
+// The fake's reason for a refusal names the condition, as a host's text would.
+HostResult Answer(FakeCall& call, HostCondition condition) {
+  call.result = condition;
+  if (condition == C::kNone) return {};
+  return {condition, std::string(ConditionName(condition)) + " (fake file system)"};
+}
+
+}  // namespace
 
 std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode(bool directory) {
   auto node = std::make_shared<Node>();
@@ -41,7 +85,7 @@ void FakeFileSystem::AddDirectory(const std::string& name) {
   entries_[name] = Entry{NewNode(true), next_order_++};
 }
 
-void FakeFileSystem::AddSpecialFile(const std::string& name, int open_error) {
+void FakeFileSystem::AddSpecialFile(const std::string& name, HostCondition open_error) {
   if (entries_.count(name) != 0) Misuse(name + " exists");
   auto node = NewNode(false);
   node->special = true;
@@ -126,22 +170,22 @@ FileIdentity FakeFileSystem::Describe(const Node& node) {
   return identity;
 }
 
-int FakeFileSystem::CheckPath(const std::string& name) const {
+HostCondition FakeFileSystem::CheckPath(const std::string& name) const {
   for (std::size_t slash = name.find('/'); slash != std::string::npos;
        slash = name.find('/', slash + 1)) {
     auto directory = entries_.find(name.substr(0, slash));
-    if (directory == entries_.end()) return ENOENT;
-    if (!directory->second.node->directory) return ENOTDIR;
+    if (directory == entries_.end()) return C::kNotFound;
+    if (!directory->second.node->directory) return C::kPathNotFound;
   }
-  return 0;
+  return C::kNone;
 }
 
-int FakeFileSystem::Lookup(const std::string& name, std::shared_ptr<Node>* node) const {
-  if (int missing = CheckPath(name); missing != 0) return missing;
+HostCondition FakeFileSystem::Lookup(const std::string& name, std::shared_ptr<Node>* node) const {
+  if (HostCondition missing = CheckPath(name); missing != C::kNone) return missing;
   auto found = entries_.find(name);
-  if (found == entries_.end()) return ENOENT;
+  if (found == entries_.end()) return C::kNotFound;
   *node = found->second.node;
-  return 0;
+  return C::kNone;
 }
 
 void FakeFileSystem::Misuse(const std::string& what) const {
@@ -154,7 +198,7 @@ void FakeFileSystem::Misuse(const std::string& what) const {
 
 std::optional<FakeFault> FakeFileSystem::Fire(FakeOp op, const std::string& name,
                                               std::optional<OpenMode> mode) {
-  if (runaway_) return FakeFault{.op = op, .error = EIO};
+  if (runaway_) return FakeFault{.op = op, .error = C::kDeviceIoError};
   std::optional<FakeFault> fired;
   for (ArmedFault& armed : faults_) {
     const FakeFault& fault = armed.fault;
@@ -186,7 +230,7 @@ FakeCall& FakeFileSystem::Record(FakeOp op, const std::string& name) {
 FakeFileSystem::Handle* FakeFileSystem::FindHandle(FileHandle handle) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) {
-    Misuse("handle " + std::to_string(handle) + " was never given out or is closed");
+    Misuse("handle " + std::to_string(static_cast<std::intptr_t>(handle)) + " was never given out or is closed");
     return nullptr;
   }
   return &found->second;
@@ -204,89 +248,89 @@ std::size_t FakeFileSystem::BytesHeld() const {
   return total;
 }
 
-int FakeFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
+HostResult FakeFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
   FakeCall& call = Record(FakeOp::kList, {});
   names->clear();
-  if (auto fault = Fire(FakeOp::kList, {})) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kList, {})) return Answer(call, fault->error);
   std::vector<std::pair<std::uint64_t, std::string>> ordered;
   for (const auto& [name, entry] : entries_) {
     if (name.find('/') == std::string::npos) ordered.emplace_back(entry.order, name);
   }
   std::sort(ordered.begin(), ordered.end());
   for (auto& [order, name] : ordered) names->push_back(std::move(name));
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
+HostResult FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   FakeCall& call = Record(FakeOp::kOpen, name);
   call.mode = mode;
-  if (auto fault = Fire(FakeOp::kOpen, name, mode)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kOpen, name, mode)) return Answer(call, fault->error);
   std::shared_ptr<Node> node;
-  if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
-  if (node->directory && mode != OpenMode::kRead) return call.result = EISDIR;
-  if (node->special && node->open_error != 0) return call.result = node->open_error;
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) return Answer(call, missing);
+  if (node->directory && mode != OpenMode::kRead) return Answer(call, C::kNotRegularFile);
+  if (node->special && node->open_error != C::kNone) return Answer(call, node->open_error);
   const bool reads = mode != OpenMode::kWriteOnly;
   const bool writes = mode != OpenMode::kRead;
-  if ((reads && !node->readable) || (writes && !node->writable)) return call.result = EACCES;
-  *handle = next_handle_++;
+  if ((reads && !node->readable) || (writes && !node->writable)) return Answer(call, C::kAccessDenied);
+  *handle = FileHandle{next_handle_++};
   handles_[*handle] = Handle{node, name, mode};
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::Create(const std::string& name) {
+HostResult FakeFileSystem::Create(const std::string& name) {
   FakeCall& call = Record(FakeOp::kCreate, name);
-  if (auto fault = Fire(FakeOp::kCreate, name)) return call.result = fault->error;
-  if (int missing = CheckPath(name); missing != 0) return call.result = missing;
-  if (entries_.count(name) != 0) return call.result = EEXIST;
+  if (auto fault = Fire(FakeOp::kCreate, name)) return Answer(call, fault->error);
+  if (HostCondition missing = CheckPath(name); missing != C::kNone) return Answer(call, missing);
+  if (entries_.count(name) != 0) return Answer(call, C::kAlreadyExists);
   entries_[name] = Entry{NewNode(false), next_order_++};
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
+HostResult FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
                            std::size_t size, std::size_t* got) {
   *got = 0;
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kRead, open != nullptr ? open->name : std::string());
   call.offset = offset;
   call.size = size;
-  if (open == nullptr) return call.result = EBADF;
-  if (auto fault = Fire(FakeOp::kRead, open->name, open->mode)) return call.result = fault->error;
-  if (open->mode == OpenMode::kWriteOnly) return call.result = EBADF;
-  if (open->node->directory) return call.result = EISDIR;
-  if (offset < 0) return call.result = EINVAL;
+  if (open == nullptr) return Answer(call, C::kOther);
+  if (auto fault = Fire(FakeOp::kRead, open->name, open->mode)) return Answer(call, fault->error);
+  if (open->mode == OpenMode::kWriteOnly) return Answer(call, C::kOther);
+  if (open->node->directory) return Answer(call, C::kNotRegularFile);
+  if (offset < 0) return Answer(call, C::kOther);
   if (open->node->special) {
     std::memset(buffer, 0, size);
     *got = size;
     call.done = size;
-    return 0;
+    return {};
   }
   const std::string& bytes = open->node->bytes;
-  if (static_cast<std::size_t>(offset) >= bytes.size()) return 0;
+  if (static_cast<std::size_t>(offset) >= bytes.size()) return {};
   *got = std::min(size, bytes.size() - static_cast<std::size_t>(offset));
   std::memcpy(buffer, bytes.data() + offset, *got);
   call.done = *got;
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
+HostResult FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
                             std::size_t size, std::size_t* stored) {
   *stored = 0;
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kWrite, open != nullptr ? open->name : std::string());
   call.offset = offset;
   call.size = size;
-  if (open == nullptr) return call.result = EBADF;
-  if (offset < 0) return call.result = EINVAL;
+  if (open == nullptr) return Answer(call, C::kOther);
+  if (offset < 0) return Answer(call, C::kOther);
   std::size_t keep = size;
-  int result = 0;
+  HostCondition result = C::kNone;
   if (auto fault = Fire(FakeOp::kWrite, open->name, open->mode)) {
     keep = std::min(fault->store, size);
     result = fault->error;
   } else if (open->mode == OpenMode::kRead) {
-    return call.result = EBADF;
+    return Answer(call, C::kOther);
   }
   Node& node = *open->node;
-  if (node.special) return call.result = result != 0 ? result : ENOSPC;  // nothing stored
+  if (node.special) return Answer(call, result != C::kNone ? result : C::kDiskFull);  // nothing stored
   const std::size_t start = static_cast<std::size_t>(offset);
   if (capacity_) {
     const std::size_t held = BytesHeld();
@@ -295,7 +339,7 @@ int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* 
     const std::size_t growth = end > node.bytes.size() ? end - node.bytes.size() : 0;
     if (growth > free) {
       keep -= std::min(keep, growth - free);
-      result = ENOSPC;
+      result = C::kDiskFull;
     }
   }
   if (keep > 0) {
@@ -306,47 +350,47 @@ int FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* 
   *stored = keep;
   call.done = keep;
   call.stored.assign(bytes, keep);
-  return call.result = result;
+  return Answer(call, result);
 }
 
-int FakeFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
+HostResult FakeFileSystem::Identify(FileHandle handle, FileIdentity* identity) {
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kIdentify, open != nullptr ? open->name : std::string());
-  if (open == nullptr) return call.result = EBADF;
+  if (open == nullptr) return Answer(call, C::kOther);
   if (auto fault = Fire(FakeOp::kIdentify, open->name, open->mode)) {
-    return call.result = fault->error;
+    return Answer(call, fault->error);
   }
   *identity = Describe(*open->node);
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
+HostResult FakeFileSystem::IdentifyName(const std::string& name, FileIdentity* identity) {
   FakeCall& call = Record(FakeOp::kIdentifyName, name);
-  if (auto fault = Fire(FakeOp::kIdentifyName, name)) return call.result = fault->error;
+  if (auto fault = Fire(FakeOp::kIdentifyName, name)) return Answer(call, fault->error);
   std::shared_ptr<Node> node;
-  if (int missing = Lookup(name, &node); missing != 0) return call.result = missing;
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) return Answer(call, missing);
   *identity = Describe(*node);
-  return 0;
+  return {};
 }
 
-int FakeFileSystem::Sync(FileHandle handle) {
+HostResult FakeFileSystem::Sync(FileHandle handle) {
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kSync, open != nullptr ? open->name : std::string());
-  if (open == nullptr) return call.result = EBADF;
-  if (auto fault = Fire(FakeOp::kSync, open->name, open->mode)) return call.result = fault->error;
-  return 0;
+  if (open == nullptr) return Answer(call, C::kOther);
+  if (auto fault = Fire(FakeOp::kSync, open->name, open->mode)) return Answer(call, fault->error);
+  return {};
 }
 
-int FakeFileSystem::Close(FileHandle handle) {
+HostResult FakeFileSystem::Close(FileHandle handle) {
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kClose, open != nullptr ? open->name : std::string());
-  if (open == nullptr) return call.result = EBADF;
+  if (open == nullptr) return Answer(call, C::kOther);
   const std::string name = open->name;
   const OpenMode mode = open->mode;
   // As on the host, the handle is gone even when the close reports a failure.
   handles_.erase(handle);
-  if (auto fault = Fire(FakeOp::kClose, name, mode)) return call.result = fault->error;
-  return 0;
+  if (auto fault = Fire(FakeOp::kClose, name, mode)) return Answer(call, fault->error);
+  return {};
 }
 
 }  // namespace dalvecor::fakes

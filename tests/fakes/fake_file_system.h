@@ -1,30 +1,40 @@
 // FakeFileSystem: files, directories and special files in memory, told apart
 // by case as on Linux; two names may share one file (a link). Every call is
 // recorded, and the n-th call of a kind on a file (opened in a given mode, if
-// asked) fails on request, once or from then on, with a chosen errno, or
+// asked) fails on request, once or from then on, with a chosen host
+// condition, or
 // stores only k bytes, or runs out of memory. Each change moves the file's
 // times on. Misuse (a handle never given out, more calls than a set limit)
 // fails the test.
 //
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
-//   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG", .error = ENOSPC, .store = 3});
+//   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG",
+//                   .error = HostCondition::kDiskFull, .store = 3});
 //   fs.InjectFault({.op = FakeOp::kClose, .mode = OpenMode::kReadWrite});  // an appended file's close
 #ifndef DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 #define DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "runtime/platform/file_system.h"
 
+namespace dalvecor::platform {
+// How GoogleTest shows a condition in a failure: "disk full".
+void PrintTo(HostCondition condition, std::ostream* out);
+}  // namespace dalvecor::platform
+
 namespace dalvecor::fakes {
+
+// A condition in words, as a test's trace shows it: "disk full".
+const char* ConditionName(platform::HostCondition condition);
 
 enum class FakeOp {
   kAny,  // in a fault: every kind of call
@@ -46,7 +56,8 @@ struct FakeFault {
   std::optional<platform::OpenMode> mode = std::nullopt;
   int nth = 1;              // the n-th call matching op and name fails...
   bool persistent = false;  // ...and, when set, every matching call after it
-  int error = EIO;          // 0 with a short store: a short write that names no reason
+  // kNone with a short store: a short write that names no reason.
+  platform::HostCondition error = platform::HostCondition::kDeviceIoError;
   std::size_t store = 0;    // writes: how many of the bytes asked are stored first
   bool out_of_memory = false;  // the call throws std::bad_alloc instead
 };
@@ -59,7 +70,7 @@ struct FakeCall {
   std::size_t size = 0;                                  // asked
   std::size_t done = 0;                                  // read or stored
   std::string stored;                                    // writes: the bytes stored
-  int result = 0;
+  platform::HostCondition result = platform::HostCondition::kNone;
 };
 
 // A handle it never gave out, or one already closed, fails the test.
@@ -75,18 +86,20 @@ class FakeFileSystem : public platform::FileSystem {
   // A FIFO, device or socket: its reads give NUL bytes without end, as
   // /dev/zero does, and its writes find no room, as on /dev/full, so a run
   // that took it for a file would not end. Every open of it gives
-  // `open_error` (platform::kSpecialFile for a socket), or succeeds for 0.
-  void AddSpecialFile(const std::string& name, int open_error = 0);
+  // `open_error` (kNotRegularFile for a socket), or succeeds for kNone.
+  void AddSpecialFile(const std::string& name,
+                      platform::HostCondition open_error = platform::HostCondition::kNone);
   void Link(const std::string& existing, const std::string& name);
   void SetContents(const std::string& name, std::string bytes);
   void Remove(const std::string& name);
   void SetAccess(const std::string& name, bool readable, bool writable);
   // All files together may hold no more bytes than this; a write past it
-  // stores what fits and reports ENOSPC.
+  // stores what fits and reports kDiskFull.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   void SetTime(std::int64_t ns) { now_ns_ = ns; }
   // A run that makes more calls than this is a runaway: it is reported as
-  // misuse, and every later call fails with EIO, so that the run still ends.
+  // misuse, and every later call fails with kDeviceIoError, so that the run
+  // still ends.
   void SetCallLimit(std::size_t calls) { call_limit_ = calls; }
   // What misuse does; by default it fails the running test.
   void SetMisuseHandler(std::function<void(const std::string&)> handler) {
@@ -107,24 +120,24 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<FakeCall> CallsOf(FakeOp op, const std::string& name = {}) const;
   std::size_t open_handles() const { return handles_.size(); }
 
-  int ListCurrentDirectory(std::vector<std::string>* names) override;
-  int Open(const std::string& name, platform::OpenMode mode,
+  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override;
+  platform::HostResult Open(const std::string& name, platform::OpenMode mode,
            platform::FileHandle* handle) override;
-  int Create(const std::string& name) override;
-  int ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+  platform::HostResult Create(const std::string& name) override;
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override;
-  int WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
+  platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
               std::size_t size, std::size_t* stored) override;
-  int Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
-  int IdentifyName(const std::string& name, platform::FileIdentity* identity) override;
-  int Sync(platform::FileHandle handle) override;
-  int Close(platform::FileHandle handle) override;
+  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
+  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override;
+  platform::HostResult Sync(platform::FileHandle handle) override;
+  platform::HostResult Close(platform::FileHandle handle) override;
 
  private:
   struct Node {
     bool directory = false;
     bool special = false;
-    int open_error = 0;  // special files: what every open of it gives
+    platform::HostCondition open_error = platform::HostCondition::kNone;  // special files: every open's answer
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
@@ -148,10 +161,11 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::shared_ptr<Node> NewNode(bool directory);
   void Touch(Node& node);
-  // ENOENT or ENOTDIR when a directory of the path is missing, else 0.
-  int CheckPath(const std::string& name) const;
-  // 0 and the node, or ENOENT / ENOTDIR as the host would say.
-  int Lookup(const std::string& name, std::shared_ptr<Node>* node) const;
+  // kNotFound or kPathNotFound when a directory of the path is missing
+  // (as the host says for a missing or a plain-file part), else kNone.
+  platform::HostCondition CheckPath(const std::string& name) const;
+  // kNone and the node, or kNotFound / kPathNotFound as the host would say.
+  platform::HostCondition Lookup(const std::string& name, std::shared_ptr<Node>* node) const;
   // The first fault that fires for this call, else nothing; throws for one
   // that runs out of memory.
   std::optional<FakeFault> Fire(FakeOp op, const std::string& name,
@@ -174,7 +188,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
   std::uint64_t next_inode_ = 100;
   std::uint64_t next_order_ = 0;
-  platform::FileHandle next_handle_ = 3;
+  std::intptr_t next_handle_ = 3;
 };
 
 }  // namespace dalvecor::fakes

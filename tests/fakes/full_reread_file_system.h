@@ -23,34 +23,34 @@ class FullRereadFileSystem : public platform::FileSystem {
  public:
   explicit FullRereadFileSystem(platform::FileSystem& host) : host_(host) {}
 
-  int ListCurrentDirectory(std::vector<std::string>* names) override {
+  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override {
     return host_.ListCurrentDirectory(names);
   }
-  int Open(const std::string& name, platform::OpenMode mode,
+  platform::HostResult Open(const std::string& name, platform::OpenMode mode,
            platform::FileHandle* handle) override {
     return host_.Open(name, mode, handle);
   }
-  int Create(const std::string& name) override { return host_.Create(name); }
-  int ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+  platform::HostResult Create(const std::string& name) override { return host_.Create(name); }
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override {
     return host_.ReadAt(handle, offset, buffer, size, got);
   }
-  int WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
+  platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
               std::size_t size, std::size_t* stored) override {
     return host_.WriteAt(handle, offset, bytes, size, stored);
   }
-  int Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
-    const int result = host_.Identify(handle, identity);
+  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+    const platform::HostResult result = host_.Identify(handle, identity);
     Renew(identity);
     return result;
   }
-  int IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
-    const int result = host_.IdentifyName(name, identity);
+  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
+    const platform::HostResult result = host_.IdentifyName(name, identity);
     Renew(identity);
     return result;
   }
-  int Sync(platform::FileHandle handle) override { return host_.Sync(handle); }
-  int Close(platform::FileHandle handle) override { return host_.Close(handle); }
+  platform::HostResult Sync(platform::FileHandle handle) override { return host_.Sync(handle); }
+  platform::HostResult Close(platform::FileHandle handle) override { return host_.Close(handle); }
 
  private:
   // A change time no earlier look gave: the file seems changed every time.

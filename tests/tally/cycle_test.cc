@@ -5,7 +5,6 @@
 // history holds exactly what came before the cycle would have begun.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 
@@ -13,6 +12,8 @@
 
 namespace dalvecor::fakes {
 namespace {
+
+using platform::HostCondition;
 
 using platform::OpenMode;
 
@@ -53,7 +54,7 @@ TEST(CycleTest, AnErrorInTheDriverAfterATallyEndsTheRun) {
   const Case cases[] = {
       // The second read of the log meets the error, at the end test.
       {"a log read refused once", kTwoLines,
-       NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .error = EIO}),
+       NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .error = HostCondition::kDeviceIoError}),
        FatalReport("Device I/O error", "0050"), kBothRecords},
       {"a log read refused for good", kTwoLines,
        NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .persistent = true}),
@@ -62,7 +63,7 @@ TEST(CycleTest, AnErrorInTheDriverAfterATallyEndsTheRun) {
        NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .out_of_memory = true}),
        FatalReport("Out of string space", "0050"), kBothRecords},
       {"the log's close refused", kTwoLines,
-       NoHistoryAnd({.op = FakeOp::kClose, .name = kLog, .error = EIO}),
+       NoHistoryAnd({.op = FakeOp::kClose, .name = kLog, .error = HostCondition::kDeviceIoError}),
        FatalReport("Device I/O error", "0090"), kBothRecords},
       // A line of 32767 bytes or more is refused by the line reading itself.
       {"a log line too long", long_line_log, [](FakeFileSystem&) {},
@@ -86,13 +87,13 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
          fs.InjectFault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kReadWrite,
-                         .nth = 2, .error = EIO});
+                         .nth = 2, .error = HostCondition::kDeviceIoError});
        },
        FatalReport("Device I/O error", "0400"), separator_last + kHeader},
       {"the record's write refused", kFirst + "\r\n",
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
-         fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .nth = 2, .error = EIO});
+         fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .nth = 2, .error = HostCondition::kDeviceIoError});
        },
        FatalReport("Device I/O error", "0440"), separator_last + kHeader},
       // The second line's summation fails: no restart path runs for it, so

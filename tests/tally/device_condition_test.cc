@@ -4,7 +4,6 @@
 // condition itself is reported rather than a later "File already open".
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "tests/tally/whole_run.h"
@@ -12,21 +11,22 @@
 namespace dalvecor::fakes {
 namespace {
 
+using platform::HostCondition;
+
 struct Condition {
-  int host_error;
+  HostCondition host_error;
   const char* message;
 };
 
-// The host has no report of its own for a write fault, so 25 "Device fault"
-// never arises.
+// A write fault is reported only by some hosts (not POSIX), and gives 25.
 const Condition kConditions[] = {
-    {EROFS, "Permission denied"},      // write-protected
-    {EBUSY, "Permission denied"},      // sharing or lock violation
-    {ENXIO, "Device unavailable"},     // no such drive
-    {ENODEV, "Device unavailable"},
-    {ENOMEDIUM, "Disk not ready"},     // drive not ready
-    {EMEDIUMTYPE, "Disk-media error"}, // a medium the drive cannot read
-    {EIO, "Device I/O error"},         // every other device failure
+    {HostCondition::kWriteProtected, "Permission denied"},
+    {HostCondition::kSharingConflict, "Permission denied"},  // sharing or lock violation
+    {HostCondition::kDeviceUnavailable, "Device unavailable"},  // no such drive
+    {HostCondition::kNotReady, "Disk not ready"},               // drive not ready
+    {HostCondition::kMediaError, "Disk-media error"},  // a medium the drive cannot read
+    {HostCondition::kDeviceIoError, "Device I/O error"},  // every other device failure
+    {HostCondition::kWriteFault, "Device fault"},         // the device failed to write
 };
 
 struct Site {
@@ -60,7 +60,7 @@ TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
     for (const Site& site : sites) {
       for (const Condition& condition : kConditions) {
         SCOPED_TRACE(std::string(site.name) + ", " + condition.message + " (errno " +
-                     std::to_string(condition.host_error) + "), " + ReadingName(reading));
+                     ConditionName(condition.host_error) + "), " + ReadingName(reading));
         FakeHost host;
         host.fs.AddFile(kLog, kLine + "\r\n");
         if (site.history_exists) host.fs.AddFile(kHistory, kOldHistory);
@@ -85,7 +85,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
   for (FakeOp site : sites) {
     for (const Condition& condition : kConditions) {
       SCOPED_TRACE(std::string(condition.message) + " (errno " +
-                   std::to_string(condition.host_error) + ") at call kind " +
+                   ConditionName(condition.host_error) + ") at call kind " +
                    std::to_string(static_cast<int>(site)));
       FakeHost host;
       host.fs.AddFile(kLog, "CONNECT\r\n" + kLine + "\r\n");
@@ -103,10 +103,10 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
 TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
   const struct {
     const char* what;
-    int open_error;
+    HostCondition open_error;
   } kinds[] = {
-      {"a FIFO or a device that opens", 0},
-      {"a FIFO with no reader or a socket", platform::kSpecialFile},
+      {"a FIFO or a device that opens", HostCondition::kNone},
+      {"a FIFO with no reader or a socket", HostCondition::kNotRegularFile},
   };
   for (const auto& kind : kinds) {
     for (const char* file : {kLog, kHistory}) {

@@ -6,7 +6,6 @@
 // and leave the history with only what the appends may write.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -17,6 +16,8 @@
 
 namespace dalvecor::fakes {
 namespace {
+
+using platform::HostCondition;
 
 struct Scenario {
   const char* name;
@@ -108,7 +109,9 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   }
   EXPECT_LE(syncs, 1u);
   bool disk_full = false;
-  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite)) disk_full |= call.result == ENOSPC;
+  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite)) {
+    disk_full |= call.result == HostCondition::kDiskFull;
+  }
   return host.fs.faults_fired() > 0 || disk_full;
 }
 
@@ -118,15 +121,15 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"transient", {.op = FakeOp::kAny, .error = EIO}},
-    {"persistent", {.op = FakeOp::kAny, .persistent = true, .error = EIO}},
-    {"a lock conflict", {.op = FakeOp::kAny, .error = EAGAIN}},
-    {"disk full after a few bytes", {.op = FakeOp::kWrite, .error = ENOSPC, .store = 10}},
-    {"a refused write after a few bytes", {.op = FakeOp::kWrite, .error = EIO, .store = 10}},
-    {"a short write with no reason given", {.op = FakeOp::kWrite, .error = 0, .store = 10}},
+    {"transient", {.op = FakeOp::kAny, .error = HostCondition::kDeviceIoError}},
+    {"persistent", {.op = FakeOp::kAny, .persistent = true, .error = HostCondition::kDeviceIoError}},
+    {"a lock conflict", {.op = FakeOp::kAny, .error = HostCondition::kSharingConflict}},
+    {"disk full after a few bytes", {.op = FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 10}},
+    {"a refused write after a few bytes", {.op = FakeOp::kWrite, .error = HostCondition::kDeviceIoError, .store = 10}},
+    {"a short write with no reason given", {.op = FakeOp::kWrite, .error = HostCondition::kNone, .store = 10}},
     // The record is cut, and so is the restart's header line after it.
     {"writes refused for good after a few bytes",
-     {.op = FakeOp::kWrite, .persistent = true, .error = EBUSY, .store = 15}},
+     {.op = FakeOp::kWrite, .persistent = true, .error = HostCondition::kSharingConflict, .store = 15}},
     // The host's calls never allocate; reading a file open for reading is
     // where the run-time does, for the block in hand and the text read.
     {"out of memory at a read",

@@ -5,7 +5,6 @@
 // reading the history.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +13,8 @@
 
 namespace dalvecor::fakes {
 namespace {
+
+using platform::HostCondition;
 
 using platform::OpenMode;
 
@@ -67,13 +68,13 @@ TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
       // Any other refusal: the restart path's opening for appending decides.
       // Nothing was parsed, so the total starts from zero.
       {"access denied once (75)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EACCES}), 0,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kAccessDenied}), 0,
        "", kOld + kHeader + kFromZero},
       {"a sharing violation once (70)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EBUSY}), 0,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kSharingConflict}), 0,
        "", kOld + kHeader + kFromZero},
       {"a device error once (57)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = EIO}), 0,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kDeviceIoError}), 0,
        "", kOld + kHeader + kFromZero},
       {"neither readable nor writable", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, false); }, 1,
@@ -84,7 +85,7 @@ TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, true); }, 1,
        FatalReport("Path/File access error", "0500"), kOld},
       {"locked against every opening", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .persistent = true, .error = EBUSY}), 1,
+       Fault({.op = FakeOp::kOpen, .name = kHistory, .persistent = true, .error = HostCondition::kSharingConflict}), 1,
        FatalReport("Permission denied", "0500"), kOld},
   };
   RunRows(rows, std::size(rows));
@@ -94,7 +95,7 @@ TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
 // appending: 55 is fatal and nothing is appended.
 TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
   const FakeFault first_read = {.op = FakeOp::kRead, .name = kHistory, .mode = OpenMode::kRead};
-  auto read_fault = [first_read](int error, bool out_of_memory = false) {
+  auto read_fault = [first_read](HostCondition error, bool out_of_memory = false) {
     FakeFault fault = first_read;
     fault.error = error;
     fault.out_of_memory = out_of_memory;
@@ -105,11 +106,11 @@ TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
   const Row rows[] = {
       {"only spaces after the last line end (62)", kOld + "  ", kLine, {}, 1, open, kOld + "  "},
       {"an item of 32767 bytes or more (5)", long_item, kLine, {}, 1, open, long_item},
-      {"a refused read (75)", kOld, kLine, read_fault(EACCES), 1, open, kOld},
-      {"a sharing violation (70)", kOld, kLine, read_fault(EAGAIN), 1, open, kOld},
-      {"a device error (57)", kOld, kLine, read_fault(EIO), 1, open, kOld},
+      {"a refused read (75)", kOld, kLine, read_fault(HostCondition::kAccessDenied), 1, open, kOld},
+      {"a sharing violation (70)", kOld, kLine, read_fault(HostCondition::kSharingConflict), 1, open, kOld},
+      {"a device error (57)", kOld, kLine, read_fault(HostCondition::kDeviceIoError), 1, open, kOld},
       // Memory that has run out ends the run at once, where it ran out.
-      {"no text memory left (14)", kOld, kLine, read_fault(0, true), 1,
+      {"no text memory left (14)", kOld, kLine, read_fault(HostCondition::kNone, true), 1,
        FatalReport("Out of string space", "0220"), kOld},
   };
   RunRows(rows, std::size(rows));
@@ -161,34 +162,34 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
       // A disk that is full only for one write: the header line follows the
       // cut record, then the whole record.
       {"disk full for one write", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = ENOSPC, .store = 40}), 0, "",
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDiskFull, .store = 40}), 0, "",
        kOld + kFromOld.substr(0, 40) + kHeader + kFromOld},
       // Another failure at a line leaves file number 3 open: 55 is fatal,
       // and the end closes file 3 with the block the failed line had filled.
       {"a refused write at the log-copy line", kOld, kLongLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EIO}), 1, open,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1, open,
        kOld + kLongRecord.substr(0, 512)},
       // Still refused at that close: its own report, at the statement that
       // ended the run.
       {"a write refused for good at the log-copy line", kOld, kLongLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .persistent = true, .error = EIO}), 1,
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .persistent = true, .error = HostCondition::kDeviceIoError}), 1,
        open + FatalReport("Device I/O error", "0500"), kOld},
       // A failure at the close frees file number 3: the restart path runs.
       {"a refused write at the close (57)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EIO}), 0, "",
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 0, "",
        kOld + kHeader + kFromOld},
       {"a write refused by a lock at the close (70)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EAGAIN}), 0, "",
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kSharingConflict}), 0, "",
        kOld + kHeader + kFromOld},
       {"a write denied at the close (75)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = EACCES}), 0, "",
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 0, "",
        kOld + kHeader + kFromOld},
       // The host's close fails after the record was stored: the record is in
       // the file, and the restart path writes the header line and the record
       // once more.
       {"the host's close fails after the record", kOld, kLine,
        Fault({.op = FakeOp::kClose, .name = kHistory, .mode = OpenMode::kReadWrite,
-              .error = EIO}),
+              .error = HostCondition::kDeviceIoError}),
        0, "", kOld + kFromOld + kHeader + kFromOld},
   };
   RunRows(rows, std::size(rows));

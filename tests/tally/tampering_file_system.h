@@ -29,35 +29,35 @@ class TamperingFileSystem : public platform::FileSystem {
                       std::function<void(FakeFileSystem&)> change)
       : fake_(fake), name_(std::move(name)), moment_(moment), nth_(nth), change_(std::move(change)) {}
 
-  int ListCurrentDirectory(std::vector<std::string>* names) override {
+  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override {
     return fake_.ListCurrentDirectory(names);
   }
-  int Open(const std::string& name, platform::OpenMode mode,
+  platform::HostResult Open(const std::string& name, platform::OpenMode mode,
            platform::FileHandle* handle) override {
-    const int result = fake_.Open(name, mode, handle);
-    if (result == 0 && name == name_) modes_[*handle] = mode;
+    const platform::HostResult result = fake_.Open(name, mode, handle);
+    if (result.ok() && name == name_) modes_[*handle] = mode;
     return result;
   }
-  int Create(const std::string& name) override { return fake_.Create(name); }
-  int ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+  platform::HostResult Create(const std::string& name) override { return fake_.Create(name); }
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
              std::size_t* got) override {
     return fake_.ReadAt(handle, offset, buffer, size, got);
   }
-  int WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
+  platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
               std::size_t size, std::size_t* stored) override {
-    const int result = fake_.WriteAt(handle, offset, bytes, size, stored);
+    const platform::HostResult result = fake_.WriteAt(handle, offset, bytes, size, stored);
     if (modes_.count(handle) != 0) Count(Moment::kDuringAppend);
     return result;
   }
-  int Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
     return fake_.Identify(handle, identity);
   }
-  int IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
+  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
     return fake_.IdentifyName(name, identity);
   }
-  int Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
-  int Close(platform::FileHandle handle) override {
-    const int result = fake_.Close(handle);
+  platform::HostResult Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
+  platform::HostResult Close(platform::FileHandle handle) override {
+    const platform::HostResult result = fake_.Close(handle);
     const auto found = modes_.find(handle);
     if (found != modes_.end()) {
       const platform::OpenMode mode = found->second;

@@ -4,7 +4,6 @@
 // after the last write, at whichever end the run reaches.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +13,8 @@
 
 namespace dalvecor::fakes {
 namespace {
+
+using platform::HostCondition;
 
 const std::string kThreeLines =
     "a Elapsed: 00:01:00\r\nCONNECT\r\nb Elapsed: 00:02:30\r\nc Elapsed: 00:00:45\r\n";
@@ -33,7 +34,7 @@ const Ending kEndings[] = {
     {"a fatal end with the record still open", std::string(600, 'x') + " Elapsed: 00:01:00\r\n",
      [](FakeFileSystem& fs) {
        fs.AddFile(kHistory, kOldHistory);
-       fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .error = EIO});
+       fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError});
      },
      1, true},
     {"the not-found path", "", [](FakeFileSystem& fs) { fs.Remove(kLog); }, 0, false},
@@ -63,7 +64,7 @@ TEST(WholeRunDurabilityTest, TheHistoryIsSyncedOnceAfterTheLastWrite) {
     ASSERT_EQ(syncs.size(), 1u) << "once per run, not once per record";
     EXPECT_GT(syncs[0], last_write);
     EXPECT_EQ(calls[syncs[0]].name, kHistory);
-    EXPECT_EQ(calls[syncs[0]].result, 0);
+    EXPECT_EQ(calls[syncs[0]].result, HostCondition::kNone);
     EXPECT_EQ(host.fs.open_handles(), 0u);
   }
 }

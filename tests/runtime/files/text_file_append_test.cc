@@ -2,7 +2,6 @@
 // or close leaves behind.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,8 @@
 
 namespace dalvecor {
 namespace {
+
+using platform::HostCondition;
 
 using namespace std::string_literals;
 using fakes::FakeCall;
@@ -142,15 +143,15 @@ TEST_F(TextFileTest, ManyShortLinesGatherIntoFullBlocks) {
 TEST_F(TextFileTest, AShortWriteClosesTheFileAndRaisesDiskFull) {
   const struct {
     const char* what;
-    int host_error;
+    HostCondition host_error;
     std::size_t store;
     bool at_close;
   } cases[] = {
-      {"ENOSPC in a line's block", ENOSPC, 100, false},
-      {"EDQUOT in a line's block", EDQUOT, 0, false},
-      {"a short store with no reason", 0, 511, false},
-      {"ENOSPC at close", ENOSPC, 100, true},
-      {"EFBIG at close", EFBIG, 0, true},
+      {"disk full in a line's block, part stored", HostCondition::kDiskFull, 100, false},
+      {"disk full in a line's block, nothing stored", HostCondition::kDiskFull, 0, false},
+      {"a short store with no reason", HostCondition::kNone, 511, false},
+      {"disk full at close", HostCondition::kDiskFull, 100, true},
+      {"file too large at close", HostCondition::kFileTooLarge, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,14 +188,19 @@ TEST_F(TextFileTest, ADiskThatFillsUpKeepsWhatFitted) {
 // so that the next try writes it again in the same place.
 TEST_F(TextFileTest, ARefusedBlockWriteKeepsTheFileOpenAndTheBlock) {
   const struct {
-    int host_error;
+    HostCondition host_error;
     int error;
   } cases[] = {
-      {EIO, kDeviceIoError},        {EACCES, kPathFileAccessError}, {EAGAIN, kPermissionDenied},
-      {EROFS, kPermissionDenied},   {ENXIO, kDeviceUnavailable},    {EINVAL, kPathFileAccessError},
+      {HostCondition::kDeviceIoError, kDeviceIoError},
+      {HostCondition::kAccessDenied, kPathFileAccessError},
+      {HostCondition::kSharingConflict, kPermissionDenied},
+      {HostCondition::kWriteProtected, kPermissionDenied},
+      {HostCondition::kDeviceUnavailable, kDeviceUnavailable},
+      {HostCondition::kWriteFault, kDeviceFault},
+      {HostCondition::kOther, kPathFileAccessError},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.host_error);
+    SCOPED_TRACE(fakes::ConditionName(c.host_error));
     fakes::FakeFileSystem fs;
     fs.AddFile(kHistory);
     fs.InjectFault(FakeFault{.op = FakeOp::kWrite, .error = c.host_error, .store = 300});
@@ -217,14 +223,15 @@ TEST_F(TextFileTest, AFailureWhileClosingFreesTheNumber) {
   const struct {
     const char* what;
     FakeOp op;
-    int host_error;
+    HostCondition host_error;
     int error;
   } cases[] = {
-      {"the last block's write", FakeOp::kWrite, EIO, kDeviceIoError},
-      {"the last block's write, locked", FakeOp::kWrite, EBUSY, kPermissionDenied},
-      {"the close itself", FakeOp::kClose, EIO, kDeviceIoError},
-      {"the close itself, disk full", FakeOp::kClose, ENOSPC, kDiskFull},
-      {"the close itself, any other", FakeOp::kClose, EBADF, kPathFileAccessError},
+      {"the last block's write", FakeOp::kWrite, HostCondition::kDeviceIoError, kDeviceIoError},
+      {"the last block's write, locked", FakeOp::kWrite, HostCondition::kSharingConflict,
+       kPermissionDenied},
+      {"the close itself", FakeOp::kClose, HostCondition::kDeviceIoError, kDeviceIoError},
+      {"the close itself, disk full", FakeOp::kClose, HostCondition::kDiskFull, kDiskFull},
+      {"the close itself, any other", FakeOp::kClose, HostCondition::kOther, kPathFileAccessError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,7 +249,7 @@ TEST_F(TextFileTest, AFailureWhileClosingFreesTheNumber) {
 
 TEST_F(TextFileTest, AFailureWhileClosingAFileReadFreesTheNumber) {
   fs_.AddFile("KENWALLO.LOG", "abc\r\n");
-  fs_.InjectFault(FakeFault{.op = FakeOp::kClose, .error = EIO});
+  fs_.InjectFault(FakeFault{.op = FakeOp::kClose, .error = HostCondition::kDeviceIoError});
   files_.OpenForReading("KENWALLO.LOG", 1);
   EXPECT_EQ(ErrorFrom([&] { files_.CloseFile(1); }), kDeviceIoError);
   EXPECT_FALSE(files_.IsOpen(1));
@@ -254,15 +261,15 @@ TEST_F(TextFileTest, AFailureWhileClosingAFileReadFreesTheNumber) {
 TEST_F(TextFileTest, AFailureWhileSeekingTheAppendPointLeavesTheNumberFree) {
   const struct {
     FakeOp op;
-    int host_error;
+    HostCondition host_error;
     int error;
   } cases[] = {
-      {FakeOp::kRead, EIO, kDeviceIoError},
-      {FakeOp::kRead, EACCES, kPathFileAccessError},
-      {FakeOp::kIdentify, EIO, kDeviceIoError},
+      {FakeOp::kRead, HostCondition::kDeviceIoError, kDeviceIoError},
+      {FakeOp::kRead, HostCondition::kAccessDenied, kPathFileAccessError},
+      {FakeOp::kIdentify, HostCondition::kDeviceIoError, kDeviceIoError},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.host_error);
+    SCOPED_TRACE(fakes::ConditionName(c.host_error));
     fakes::FakeFileSystem fs;
     fs.AddFile(kHistory, "abc\r\n");
     fs.InjectFault(FakeFault{.op = c.op, .error = c.host_error});
@@ -279,7 +286,7 @@ TEST_F(TextFileTest, CloseAllFilesGoesOnWithTheRestWhenCalledAgain) {
   fs_.AddFile("KENWALLO.LOG", "log\r\n");
   fs_.AddFile("A.LOG");
   fs_.AddFile("B.LOG");
-  fs_.InjectFault(FakeFault{.op = FakeOp::kWrite, .name = "A.LOG", .error = ENOSPC});
+  fs_.InjectFault(FakeFault{.op = FakeOp::kWrite, .name = "A.LOG", .error = HostCondition::kDiskFull});
   files_.OpenForReading("KENWALLO.LOG", 1);
   files_.OpenForAppending("A.LOG", 2);
   files_.OpenForAppending("B.LOG", 3);

@@ -8,6 +8,8 @@
 namespace dalvecor {
 namespace {
 
+using platform::HostCondition;
+
 class TextFileDurabilityTest : public ::testing::Test {
  protected:
   fakes::FakeFileSystem fs_;
@@ -37,8 +39,8 @@ TEST_F(TextFileDurabilityTest, FailedAppendsStillLetHeldSignalsGo) {
     int error;
   };
   const Case cases[] = {
-      {"short write at close", {.op = fakes::FakeOp::kWrite, .error = ENOSPC, .store = 2}, 61},
-      {"failing close", {.op = fakes::FakeOp::kClose, .error = EIO}, 57},
+      {"short write at close", {.op = fakes::FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 2}, 61},
+      {"failing close", {.op = fakes::FakeOp::kClose, .error = HostCondition::kDeviceIoError}, 57},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -75,7 +77,7 @@ TEST_F(TextFileDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
 TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
   files_.OpenForAppending("DALVECOR.LOG", 3);
   files_.CloseFile(3);
-  fs_.InjectFault({.op = fakes::FakeOp::kSync, .error = EIO});
+  fs_.InjectFault({.op = fakes::FakeOp::kSync, .error = HostCondition::kDeviceIoError});
   EXPECT_EQ(ErrorFrom([&] { files_.SyncAppendedFiles(); }), kDeviceIoError);
   EXPECT_EQ(ErrorFrom([&] { files_.SyncAppendedFiles(); }), 0);
   EXPECT_EQ(fs_.CallsOf(fakes::FakeOp::kSync).size(), 1u);

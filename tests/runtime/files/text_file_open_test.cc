@@ -2,7 +2,6 @@
 // which host entry a name reaches.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +11,8 @@
 
 namespace dalvecor {
 namespace {
+
+using platform::HostCondition;
 
 using namespace std::string_literals;
 using fakes::FakeCall;
@@ -73,37 +74,32 @@ TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
     bool reading;
     bool exists;
     FakeOp op;  // the call refused, kAny for none
-    int host_error;
+    HostCondition host_error;
     int error;
   } cases[] = {
-      {"reading a missing file", true, false, FakeOp::kAny, 0, kFileNotFound},
-      {"reading, access denied", true, true, FakeOp::kOpen, EACCES, kPathFileAccessError},
-      {"reading, not permitted", true, true, FakeOp::kOpen, EPERM, kPathFileAccessError},
-      {"reading, locked", true, true, FakeOp::kOpen, EBUSY, kPermissionDenied},
-      {"reading, program text busy", true, true, FakeOp::kOpen, ETXTBSY, kPermissionDenied},
-      {"reading, no handle free", true, true, FakeOp::kOpen, EMFILE, kFileNotFound},
-      {"reading, no handle free anywhere", true, true, FakeOp::kOpen, ENFILE, kFileNotFound},
-      {"reading, a directory of the path", true, true, FakeOp::kOpen, ENOTDIR, kPathNotFound},
-      {"reading, a directory", true, true, FakeOp::kOpen, EISDIR, kPathFileAccessError},
-      {"reading, a socket", true, true, FakeOp::kOpen, platform::kSpecialFile,
+      {"reading a missing file", true, false, FakeOp::kAny, HostCondition::kNone, kFileNotFound},
+      {"reading, access denied", true, true, FakeOp::kOpen, HostCondition::kAccessDenied, kPathFileAccessError},
+      {"reading, locked", true, true, FakeOp::kOpen, HostCondition::kSharingConflict, kPermissionDenied},
+      {"reading, no handle free", true, true, FakeOp::kOpen, HostCondition::kOther, kFileNotFound},
+      {"reading, a directory of the path", true, true, FakeOp::kOpen, HostCondition::kPathNotFound, kPathNotFound},
+      {"reading, a directory", true, true, FakeOp::kOpen, HostCondition::kNotRegularFile, kPathFileAccessError},
+      {"reading, a socket", true, true, FakeOp::kOpen, HostCondition::kNotRegularFile,
        kPathFileAccessError},
-      {"reading, device failure", true, true, FakeOp::kOpen, EIO, kDeviceIoError},
-      {"reading, no such device", true, true, FakeOp::kOpen, ENXIO, kDeviceUnavailable},
-      {"reading, no medium", true, true, FakeOp::kOpen, ENOMEDIUM, kDiskNotReady},
-      {"reading, wrong medium", true, true, FakeOp::kOpen, EMEDIUMTYPE, kDiskMediaError},
-      {"reading, cannot tell what was opened", true, true, FakeOp::kIdentify, EIO, kDeviceIoError},
-      {"appending, no handle free", false, true, FakeOp::kOpen, EMFILE, kPathFileAccessError},
-      {"appending, write-protected", false, true, FakeOp::kOpen, EROFS, kPermissionDenied},
-      {"appending, device failure", false, true, FakeOp::kOpen, EIO, kDeviceIoError},
-      {"appending, a name too long", false, true, FakeOp::kOpen, ENAMETOOLONG, kPathFileAccessError},
-      {"appending, a FIFO with no reader", false, true, FakeOp::kOpen, platform::kSpecialFile,
+      {"reading, device failure", true, true, FakeOp::kOpen, HostCondition::kDeviceIoError, kDeviceIoError},
+      {"reading, no such device", true, true, FakeOp::kOpen, HostCondition::kDeviceUnavailable, kDeviceUnavailable},
+      {"reading, no medium", true, true, FakeOp::kOpen, HostCondition::kNotReady, kDiskNotReady},
+      {"reading, wrong medium", true, true, FakeOp::kOpen, HostCondition::kMediaError, kDiskMediaError},
+      {"reading, cannot tell what was opened", true, true, FakeOp::kIdentify, HostCondition::kDeviceIoError, kDeviceIoError},
+      {"appending, no handle free", false, true, FakeOp::kOpen, HostCondition::kOther, kPathFileAccessError},
+      {"appending, write-protected", false, true, FakeOp::kOpen, HostCondition::kWriteProtected, kPermissionDenied},
+      {"appending, device failure", false, true, FakeOp::kOpen, HostCondition::kDeviceIoError, kDeviceIoError},
+      {"appending, a FIFO with no reader", false, true, FakeOp::kOpen, HostCondition::kNotRegularFile,
        kPathFileAccessError},
-      {"creating, directory full", false, false, FakeOp::kCreate, ENOSPC, kTooManyFiles},
-      {"creating, quota spent", false, false, FakeOp::kCreate, EDQUOT, kTooManyFiles},
-      {"creating, reported not found", false, false, FakeOp::kCreate, ENOENT, kFileNotFound},
-      {"creating, access denied", false, false, FakeOp::kCreate, EACCES, kPathFileAccessError},
-      {"creating, write-protected", false, false, FakeOp::kCreate, EROFS, kPermissionDenied},
-      {"creating, any other", false, false, FakeOp::kCreate, EINVAL, kPathFileAccessError},
+      {"creating, directory full", false, false, FakeOp::kCreate, HostCondition::kDiskFull, kTooManyFiles},
+      {"creating, reported not found", false, false, FakeOp::kCreate, HostCondition::kNotFound, kFileNotFound},
+      {"creating, access denied", false, false, FakeOp::kCreate, HostCondition::kAccessDenied, kPathFileAccessError},
+      {"creating, write-protected", false, false, FakeOp::kCreate, HostCondition::kWriteProtected, kPermissionDenied},
+      {"creating, any other", false, false, FakeOp::kCreate, HostCondition::kOther, kPathFileAccessError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,19 +125,21 @@ TEST_F(TextFileTest, RefusedOpeningsRaiseTheErrorForTheirCause) {
 TEST_F(TextFileTest, AppendingToAFileThatCannotBeReadIsRefused) {
   const struct {
     const char* what;
-    int second_try;  // the write-only open's errno; 0 when it succeeds
+    HostCondition second_try;  // the write-only open's answer; kNone when it succeeds
     int error;
   } cases[] = {
-      {"write-only access granted", 0, kPathFileAccessError},
-      {"denied as well", EACCES, kPathFileAccessError},
-      {"locked", EBUSY, kPermissionDenied},
+      {"write-only access granted", HostCondition::kNone, kPathFileAccessError},
+      {"denied as well", HostCondition::kAccessDenied, kPathFileAccessError},
+      {"locked", HostCondition::kSharingConflict, kPermissionDenied},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fakes::FakeFileSystem fs;
     fs.AddFile("DALVECOR.LOG");
-    fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .error = EACCES});
-    if (c.second_try != 0) fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .nth = 2, .error = c.second_try});
+    fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .error = HostCondition::kAccessDenied});
+    if (c.second_try != HostCondition::kNone) {
+      fs.InjectFault(FakeFault{.op = FakeOp::kOpen, .nth = 2, .error = c.second_try});
+    }
     TextFiles files(fs);
     EXPECT_EQ(ErrorFrom([&] { files.OpenForAppending("DALVECOR.LOG", 3); }), c.error);
     const std::vector<FakeCall> opens = fs.CallsOf(FakeOp::kOpen);
@@ -180,10 +178,10 @@ TEST_F(TextFileTest, ADirectoryNamedLikeTheFileIsRefused) {
 TEST_F(TextFileTest, ASpecialFileNamedLikeTheFileIsRefused) {
   const struct {
     const char* what;
-    int open_error;
+    HostCondition open_error;
   } cases[] = {
-      {"one the host opens (a FIFO, /dev/zero, /dev/full)", 0},
-      {"one the host will not open (a FIFO with no reader, a socket)", platform::kSpecialFile},
+      {"one the host opens (a FIFO, /dev/zero, /dev/full)", HostCondition::kNone},
+      {"one the host will not open (a FIFO with no reader, a socket)", HostCondition::kNotRegularFile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,6 @@
 // Reading: the end test, line reading and item reading, byte for byte.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,8 @@
 
 namespace dalvecor {
 namespace {
+
+using platform::HostCondition;
 
 using namespace std::string_literals;
 using fakes::FakeFault;
@@ -208,16 +209,17 @@ TEST_F(TextFileTest, TheEndOnceMetStaysWhenTheFileGrows) {
 // next call reads the same bytes again.
 TEST_F(TextFileTest, ARefusedReadLeavesTheFileOpenAtItsPosition) {
   const struct {
-    int host_error;
+    HostCondition host_error;
     int error;
   } cases[] = {
-      {EACCES, kPathFileAccessError}, {EPERM, kPathFileAccessError},
-      {EBUSY, kPermissionDenied},     {EAGAIN, kPermissionDenied},
-      {EIO, kDeviceIoError},          {ENXIO, kDeviceUnavailable},
-      {EINVAL, kPathFileAccessError},
+      {HostCondition::kAccessDenied, kPathFileAccessError},
+      {HostCondition::kSharingConflict, kPermissionDenied},
+      {HostCondition::kDeviceIoError, kDeviceIoError},
+      {HostCondition::kDeviceUnavailable, kDeviceUnavailable},
+      {HostCondition::kOther, kPathFileAccessError},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.host_error);
+    SCOPED_TRACE(fakes::ConditionName(c.host_error));
     fakes::FakeFileSystem fs;
     fs.AddFile("KENWALLO.LOG", "abc\r\n");
     fs.InjectFault(FakeFault{.op = FakeOp::kRead, .error = c.host_error});
@@ -240,7 +242,7 @@ TEST_F(TextFileTest, AReadRefusedInMidLineKeepsThePositionReached) {
   bytes += std::string(TextReader::kBlockSize - 3 - bytes.size(), 'x') + "\r\n";
   bytes += "abcdef\r\n";  // its first byte is the last of the first block
   fs_.AddFile("KENWALLO.LOG", bytes);
-  fs_.InjectFault(FakeFault{.op = FakeOp::kRead, .nth = 2, .error = EIO});
+  fs_.InjectFault(FakeFault{.op = FakeOp::kRead, .nth = 2, .error = HostCondition::kDeviceIoError});
   files_.OpenForReading("KENWALLO.LOG", 1);
   int error = 0;
   while (error == 0 && files_.AtEnd(1) == 0) error = ErrorFrom([&] { files_.ReadLine(1); });

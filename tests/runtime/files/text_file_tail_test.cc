@@ -2,13 +2,14 @@
 // bytes in memory (ReadItemsOf).
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 
 #include "tests/runtime/files/text_file_fixture.h"
 
 namespace dalvecor {
 namespace {
+
+using platform::HostCondition;
 
 using namespace std::string_literals;
 using fakes::FakeOp;
@@ -53,7 +54,7 @@ TEST_F(TextFileTest, ARefusedReadOfTheTailRaisesItsErrorAndLeavesTheFileOpen) {
   fs_.AddFile("DALVECOR.LOG", "abc\r\n");
   files_.OpenForReading("DALVECOR.LOG", 2);
   while (files_.AtEnd(2) == 0) files_.ReadItem(2);
-  fs_.InjectFault({.op = FakeOp::kRead, .name = "DALVECOR.LOG", .persistent = true, .error = EIO});
+  fs_.InjectFault({.op = FakeOp::kRead, .name = "DALVECOR.LOG", .persistent = true, .error = HostCondition::kDeviceIoError});
   EXPECT_EQ(ErrorFrom([&] { files_.ReadTextTail(2, 100); }), kDeviceIoError);
   EXPECT_TRUE(files_.IsOpen(2));
   EXPECT_EQ(ErrorFrom([&] { files_.ReadTextTail(3, 100); }), kBadFileNameOrNumber);
