@@ -14,8 +14,7 @@
 namespace dalvecor {
 namespace {
 
-int Run(Host& host, HistoryReading reading, const LastItemWatch& watch,
-        std::uint64_t statement_limit) {
+int Run(Host& host, std::uint64_t statement_limit) {
   Screen screen(host.console);
   try {
     FloatingPointStartUp(host.process.Environment(), screen);
@@ -31,7 +30,7 @@ int Run(Host& host, HistoryReading reading, const LastItemWatch& watch,
     RunLock run_lock(host.process, host.console);
     control.AddEndAction([&run_lock] { run_lock.Release(); });
 
-    Machine machine{control, files, screen, host.clock, run_lock, reading, watch};
+    Machine machine{control, files, screen, host.clock, run_lock};
     ProgramState state;
     AddProgramListing(machine, state);
     return control.Run();
@@ -42,12 +41,10 @@ int Run(Host& host, HistoryReading reading, const LastItemWatch& watch,
 
 }  // namespace
 
-int RunDalvecor(Host& host, HistoryReading reading, const LastItemWatch& watch) {
-  return Run(host, reading, watch, Control::kNoStatementLimit);
-}
+int RunDalvecor(Host& host) { return Run(host, Control::kNoStatementLimit); }
 
 int RunDalvecorWithStatementLimit(Host& host, std::uint64_t statement_limit) {
-  return Run(host, HistoryReading::kResume, {}, statement_limit);
+  return Run(host, statement_limit);
 }
 
 }  // namespace dalvecor

@@ -35,19 +35,17 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
     control.SetRecoveryPoint(kRestartPath);
     state.restarted = false;
   });
-  // Resuming, only the last item is wanted; the file is opened all the same,
-  // so that every refusal comes where it always did.
+  // Only the last item is wanted, so the pass may go on from where the last
+  // one's last item began; the file is opened all the same, so that every
+  // refusal comes where it always did.
   control.Statement(0x0210, [&machine] {
-    machine.files.OpenForReading(Text(kHistoryFileName), 2,
-                                 machine.history_reading == HistoryReading::kResume
-                                     ? ReadingPass::kLastItem
-                                     : ReadingPass::kWhole);
+    machine.files.OpenForReading(Text(kHistoryFileName), 2, ReadingPass::kLastItem);
   });
   control.Label(kReadNextItem);
-  // Read in full, the loop goes round once per item of the file, so both its
-  // ends are branches; resuming, ReadItem gives the last item at once. An
-  // error in the loop leaves file number 2 open, and the restart path's
-  // opening then ends the run, so the item in hand after one is never used.
+  // ReadItem of a last-item pass gives the file's last item at once, so the
+  // loop goes round once at most. An error in the loop leaves file number 2
+  // open, and the restart path's opening then ends the run, so the item in
+  // hand after one is never used.
   control.Branch(0x0220, [&machine] {
     return machine.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next();
   });
@@ -71,10 +69,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
     state.line_end_owed = cut->line_end_owed;
   });
   control.Label(kCloseHistory);
-  control.Statement(0x0250, [&machine, &state] {
-    machine.files.CloseFile(2);
-    if (machine.last_item_watch) machine.last_item_watch(state.last_item);
-  });
+  control.Statement(0x0250, [&machine] { machine.files.CloseFile(2); });
   control.Branch(0x0260, [&state] {
     return SameText(state.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
   });

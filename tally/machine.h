@@ -7,7 +7,6 @@
 #include "runtime/platform/clock.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
-#include "tally/dalvecor_program.h"
 
 namespace dalvecor {
 
@@ -17,8 +16,6 @@ struct Machine {
   Screen& screen;
   platform::Clock& clock;
   RunLock& run_lock;
-  HistoryReading history_reading;
-  const LastItemWatch& last_item_watch;
 };
 
 }  // namespace dalvecor

@@ -30,8 +30,7 @@ class StatementListingTest : public ::testing::Test {
         control_(screen_, kModuleName, kProgramSegment),
         files_(host_.fs, &host_.process),
         run_lock_(host_.process, host_.console) {
-    Machine machine{control_, files_, screen_, host_.clock, run_lock_, HistoryReading::kResume,
-                    watch_};
+    Machine machine{control_, files_, screen_, host_.clock, run_lock_};
     AddProgramListing(machine, state_);
     listing_ = control_.Listing();
   }
@@ -41,7 +40,6 @@ class StatementListingTest : public ::testing::Test {
   Control control_;
   TextFiles files_;
   RunLock run_lock_;
-  LastItemWatch watch_;
   ProgramState state_;
   std::vector<ListedStatement> listing_;
 };
