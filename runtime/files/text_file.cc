@@ -18,7 +18,7 @@ using platform::HostResult;
 using platform::OpenMode;
 
 TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
-    : file_system_(file_system), process_(process) {}
+    : file_system_(file_system), process_(process), resume_point_(file_system) {}
 
 TextFiles::~TextFiles() {
   for (std::unique_ptr<OpenFile>& file : table_) {
@@ -82,7 +82,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
                                                   .identity = identity,
                                                   .pass = pass});
   file->reader.emplace(file_system_, handle,
-                       pass == ReadingPass::kLastItem ? PassStart(identity) : 0);
+                       pass == ReadingPass::kLastItem ? resume_point_.PassStart(identity) : 0);
   table_[static_cast<std::size_t>(n)] = std::move(file);
 }
 
@@ -157,7 +157,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
                .handle = handle,
                .identity = identity,
                .block_offset = append_point});
-  AppendOpened(*table_[static_cast<std::size_t>(n)]);
+  table_[static_cast<std::size_t>(n)]->append_watch = resume_point_.AppendOpened(identity);
   BeginAppending();
   NoteAppended(opened);
 }
@@ -249,16 +249,22 @@ void TextFiles::CloseFile(int n) {
     WriteBlock(n, *file, OnWriteFailure::kClose);
   }
   const std::unique_ptr<OpenFile> closing = std::move(table_[static_cast<std::size_t>(n)]);
-  if (closing->mode == Mode::kAppending) {
-    AppendEnding(*closing);
-  } else {
-    PassEnding(*closing);
-  }
+  FileLeaving(*closing);
   const HostResult result = file_system_.Close(closing->handle);
   if (closing->mode == Mode::kAppending) EndAppending();
   if (!result.ok()) {
-    resume_point_.reset();  // what the host kept is not known
+    resume_point_.Forget();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result);
+  }
+}
+
+// A pass over the whole file leaves the point alone: only last-item passes
+// start anywhere but the first byte.
+void TextFiles::FileLeaving(const OpenFile& file) {
+  if (file.mode == Mode::kAppending) {
+    resume_point_.AppendEnding(file.handle, file.append_watch);
+  } else if (file.pass == ReadingPass::kLastItem) {
+    resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end());
   }
 }
 
@@ -269,11 +275,11 @@ void TextFiles::CloseAllFiles() {
 void TextFiles::Release(int n) {
   const std::unique_ptr<OpenFile> released = std::move(table_[static_cast<std::size_t>(n)]);
   if (released->mode == Mode::kAppending) {
-    AppendEnding(*released);
+    resume_point_.AppendEnding(released->handle, released->append_watch);
   } else if (released->pass == ReadingPass::kLastItem) {
-    resume_point_.reset();
+    resume_point_.Forget();  // the pass did not end
   }
-  if (!file_system_.Close(released->handle).ok()) resume_point_.reset();
+  if (!file_system_.Close(released->handle).ok()) resume_point_.Forget();
   if (released->mode == Mode::kAppending) EndAppending();
 }
 

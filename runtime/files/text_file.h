@@ -10,12 +10,9 @@
 // file's last item. Its ReadItem walks past every item that another follows
 // and gives the last one, raising whatever reading those items one by one
 // would raise (so a caller stopped by an error holds no item of the pass).
-// It starts where the last item of the previous such pass over the same
-// file began, when that pass ended cleanly after an item and the file's
-// identity shows no change since but this table's own appends; when unsure,
-// at the first byte. Either way it ends as a whole pass would. A change that
-// someone else makes while this table itself appends, and that keeps the
-// size its write gives, looks like the table's own and is not seen.
+// It starts at the resume point (resume_point.h) when the file shows no
+// change but this table's own appends since the previous such pass, else at
+// the first byte; either way it ends as a whole pass would.
 //
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
@@ -35,6 +32,7 @@
 
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/name_resolution.h"
+#include "runtime/files/resume_point.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
 #include "runtime/values/text.h"
@@ -137,20 +135,8 @@ class TextFiles {
     std::int64_t block_offset = 0;               // appending: where `block` goes
     std::string block = {};                      // appending: bytes not yet written
     ReadingPass pass = ReadingPass::kWhole;
-    // A last-item pass: where the item that its last ReadItem gave began,
-    // while nothing has failed since.
-    std::optional<std::int64_t> last_item_start = {};
-    bool lines_read = false;  // then its items are not those of items alone
-    // Appending to the file of the resume point: the end of what was written.
-    bool keeps_resume_point = false;
-    std::int64_t written_end = 0;
-  };
-  // Where the next last-item pass over a file may start, and the identity
-  // that the file must still have for it: as a pass found it, or as this
-  // table's last append left it.
-  struct ResumePoint {
-    platform::FileIdentity identity;
-    std::int64_t offset;
+    ResumePoint::PassWatch pass_watch = {};      // reading: what the resume point needs
+    ResumePoint::AppendWatch append_watch = {};  // appending: the same
   };
   enum class OnWriteFailure { kCloseIfDiskFull, kClose };
 
@@ -178,21 +164,15 @@ class TextFiles {
   // Takes n out of the table and closes its host file, keeping quiet about a
   // failing close: the error about to be raised is the one that counts.
   void Release(int n);
-
-  // The resume point's bookkeeping (text_file_resume.cc). None of it raises
-  // an error: where it cannot tell, it forgets the point.
-  std::int64_t PassStart(const platform::FileIdentity& identity);
-  void PassEnding(const OpenFile& file);
-  void AppendOpened(OpenFile& file);
-  // Just before the host file is let go, after a failed write as well.
-  void AppendEnding(const OpenFile& file);
+  // The resume point's part when a file leaves the table.
+  void FileLeaving(const OpenFile& file);
 
   platform::FileSystem& file_system_;
   platform::Process* process_;
   int files_appending_ = 0;
   std::vector<std::string> appended_;  // host names, each once
   Text raw_item_;                      // ReadItem's bytes before the value is taken
-  std::optional<ResumePoint> resume_point_;
+  ResumePoint resume_point_;
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
 };
 

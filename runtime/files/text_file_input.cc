@@ -97,8 +97,9 @@ void SkipLfAfterCr(TextReader& in) {
   if (in.Peek() == kLf) in.Skip();
 }
 
-// An unquoted item ends at a comma, a CR or the end. LFs are dropped, and a CR
-// straight after them with them: such a line end does not end the item.
+// An unquoted item ends at a comma, a CR or the end. LFs are dropped, and so
+// is a CR that comes straight after LFs: an LF CR line end does not end the
+// item.
 void ScanUnquoted(TextReader& in, Text& raw) {
   for (;;) {
     switch (KeepUpToStop(in, raw, kUnquotedStops)) {
@@ -174,7 +175,7 @@ std::int16_t TextFiles::AtEnd(int n) {
 
 Text TextFiles::ReadLine(int n) {
   OpenFile& file = FileForReading(n);
-  file.lines_read = true;  // its items need not begin where a pass of items only has them
+  file.pass_watch.LineRead();
   TextReader& in = *file.reader;
   if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
   Text line;
@@ -186,8 +187,8 @@ Text TextFiles::ReadLine(int n) {
         SkipLfAfterCr(in);
         return line;
       case kLf:
-        // LFs are kept, and a CR straight after them is kept too: such a
-        // line end does not end the line.
+        // LFs are kept, and so is a CR that comes straight after them: an
+        // LF CR line end does not end the line.
         Append(line, kLf);
         while (in.Peek() == kLf) {
           in.Skip();
@@ -207,17 +208,19 @@ Text TextFiles::ReadLine(int n) {
 Text TextFiles::ReadItem(int n) {
   OpenFile& file = FileForReading(n);
   TextReader& in = *file.reader;
-  file.last_item_start.reset();
-  // The raw bytes gather where the last item's did: its room is kept.
+  file.pass_watch.ItemBegun();
+  // The raw bytes go into the buffer the last item used, so its memory is
+  // reused.
   Text& raw = raw_item_;
   for (;;) {
     const std::int64_t start = in.position();
     ScanItem(in, raw);
     if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
-    // A last-item pass goes on past an item that the end test finds another
-    // after, as the reader's own loop would, without taking its value.
+    // On a last-item pass, an item with more text after it is passed over
+    // without taking its value, as the program's read loop would go on to
+    // the next one.
     if (in.Peek() == kEnd) {
-      file.last_item_start = start;
+      file.pass_watch.LastItemAt(start);
       return ItemValue(raw);
     }
   }

@@ -30,8 +30,7 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   std::size_t stored = 0;
   const platform::HostResult result = file_system_.WriteAt(
       file.handle, file.block_offset, file.block.data(), file.block.size(), &stored);
-  file.written_end =
-      std::max(file.written_end, file.block_offset + static_cast<std::int64_t>(stored));
+  file.append_watch.Wrote(file.block_offset + static_cast<std::int64_t>(stored));
   if (result.ok() && stored == file.block.size()) {
     file.block_offset += static_cast<std::int64_t>(stored);
     file.block.clear();
