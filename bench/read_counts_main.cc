@@ -17,6 +17,7 @@
 namespace {
 
 using dalvecor::platform::FileHandle;
+using dalvecor::platform::HostResult;
 using dalvecor::platform::OpenMode;
 
 bool IsHistory(const std::string& name) {
@@ -27,14 +28,14 @@ bool IsHistory(const std::string& name) {
 
 class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
  public:
-  int Open(const std::string& name, OpenMode mode, FileHandle* handle) override {
-    const int result = PosixFileSystem::Open(name, mode, handle);
-    if (result == 0 && mode == OpenMode::kRead && IsHistory(name)) first_read_[*handle] = true;
+  HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override {
+    HostResult result = PosixFileSystem::Open(name, mode, handle);
+    if (result.ok() && mode == OpenMode::kRead && IsHistory(name)) first_read_[*handle] = true;
     return result;
   }
-  int ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override {
-    const int result = PosixFileSystem::ReadAt(handle, offset, buffer, size, got);
+  HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+                    std::size_t* got) override {
+    HostResult result = PosixFileSystem::ReadAt(handle, offset, buffer, size, got);
     const auto found = first_read_.find(handle);
     if (found != first_read_.end()) {
       if (found->second) {
@@ -46,7 +47,7 @@ class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
     }
     return result;
   }
-  int Close(FileHandle handle) override {
+  HostResult Close(FileHandle handle) override {
     first_read_.erase(handle);
     return PosixFileSystem::Close(handle);
   }
