@@ -56,7 +56,13 @@ FakeFault FaultFrom(Input& in) {
                                 FakeOp::kCreate, FakeOp::kRead,    FakeOp::kWrite,
                                 FakeOp::kIdentify, FakeOp::kIdentifyName, FakeOp::kSync,
                                 FakeOp::kClose};
-  static const int kErrors[] = {HostCondition::kDeviceIoError, HostCondition::kAccessDenied, HostCondition::kSharingConflict, HostCondition::kDiskFull, HostCondition::kWriteProtected, HostCondition::kDeviceUnavailable, HostCondition::kNotFound, HostCondition::kNotRegularFile, 0};
+  // In the order the corpus was made with; kNone: a short write with no reason.
+  static const HostCondition kErrors[] = {
+      HostCondition::kDeviceIoError,  HostCondition::kAccessDenied,
+      HostCondition::kSharingConflict, HostCondition::kDiskFull,
+      HostCondition::kWriteProtected, HostCondition::kDeviceUnavailable,
+      HostCondition::kNotFound,       HostCondition::kNotRegularFile,
+      HostCondition::kNone};
   const std::uint8_t op = in.Byte();
   const std::uint8_t nth = in.Byte();
   const std::uint8_t error = in.Byte();
@@ -68,7 +74,7 @@ FakeFault FaultFrom(Input& in) {
   fault.error = kErrors[error % std::size(kErrors)];
   fault.store = store * 3u;
   // Only a write can store bytes; a short write needs no reason.
-  if (fault.op != FakeOp::kWrite && fault.error == 0) fault.error = HostCondition::kDeviceIoError;
+  if (fault.op != FakeOp::kWrite && fault.error == HostCondition::kNone) fault.error = HostCondition::kDeviceIoError;
   return fault;
 }
 
