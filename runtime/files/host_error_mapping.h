@@ -3,10 +3,10 @@
 // operation that was refused. The whole mapping is one table in
 // host_error_mapping.cc.
 //
-//   RunTimeErrorFor(HostOperation::kOpenForReading, HostCondition::kNotFound) -> 53 File not found
-//   RunTimeErrorFor(HostOperation::kOpenForAppending, HostCondition::kOther)  -> 75 Path/File access error
-//   RunTimeErrorFor(HostOperation::kCreate, HostCondition::kDiskFull)         -> 67 Too many files
-//   RunTimeErrorFor(HostOperation::kWrite, HostCondition::kDiskFull)          -> 61 Disk full
+//   RunTimeErrorFor(kOpenForReading, kNotFound) -> 53 File not found
+//   RunTimeErrorFor(kOpenForAppending, kOther)  -> 75 Path/File access error
+//   RunTimeErrorFor(kCreate, kDiskFull)         -> 67 Too many files
+//   RunTimeErrorFor(kWrite, kDiskFull)          -> 61 Disk full
 #ifndef DALVECOR_RUNTIME_FILES_HOST_ERROR_MAPPING_H_
 #define DALVECOR_RUNTIME_FILES_HOST_ERROR_MAPPING_H_
 

@@ -124,12 +124,14 @@ class FakeFileSystem : public platform::FileSystem {
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
            platform::FileHandle* handle) override;
   platform::HostResult Create(const std::string& name) override;
-  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override;
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer,
+                              std::size_t size, std::size_t* got) override;
   platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
-              std::size_t size, std::size_t* stored) override;
-  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override;
-  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override;
+                               std::size_t size, std::size_t* stored) override;
+  platform::HostResult Identify(platform::FileHandle handle,
+                                platform::FileIdentity* identity) override;
+  platform::HostResult IdentifyName(const std::string& name,
+                                    platform::FileIdentity* identity) override;
   platform::HostResult Sync(platform::FileHandle handle) override;
   platform::HostResult Close(platform::FileHandle handle) override;
 
@@ -137,7 +139,8 @@ class FakeFileSystem : public platform::FileSystem {
   struct Node {
     bool directory = false;
     bool special = false;
-    platform::HostCondition open_error = platform::HostCondition::kNone;  // special files: every open's answer
+    // Special files: what every open of it gives.
+    platform::HostCondition open_error = platform::HostCondition::kNone;
     std::string bytes;
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;

@@ -31,20 +31,22 @@ class FullRereadFileSystem : public platform::FileSystem {
     return host_.Open(name, mode, handle);
   }
   platform::HostResult Create(const std::string& name) override { return host_.Create(name); }
-  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override {
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer,
+                              std::size_t size, std::size_t* got) override {
     return host_.ReadAt(handle, offset, buffer, size, got);
   }
   platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
-              std::size_t size, std::size_t* stored) override {
+                               std::size_t size, std::size_t* stored) override {
     return host_.WriteAt(handle, offset, bytes, size, stored);
   }
-  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+  platform::HostResult Identify(platform::FileHandle handle,
+                                platform::FileIdentity* identity) override {
     const platform::HostResult result = host_.Identify(handle, identity);
     Renew(identity);
     return result;
   }
-  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
+  platform::HostResult IdentifyName(const std::string& name,
+                                    platform::FileIdentity* identity) override {
     const platform::HostResult result = host_.IdentifyName(name, identity);
     Renew(identity);
     return result;

@@ -221,7 +221,10 @@ std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
   bool awaiting = false;
   for (const FakeCall& call : fs.calls()) {
     if (call.name != kHistoryName) continue;
-    if (call.op == FakeOp::kOpen) awaiting = call.result == platform::HostCondition::kNone && call.mode == platform::OpenMode::kRead;
+    if (call.op == FakeOp::kOpen) {
+      awaiting = call.result == platform::HostCondition::kNone &&
+                 call.mode == platform::OpenMode::kRead;
+    }
     if (call.op == FakeOp::kClose) awaiting = false;
     if (call.op == FakeOp::kRead && awaiting) {
       starts.push_back(call.offset);

@@ -39,20 +39,22 @@ class TamperingFileSystem : public platform::FileSystem {
     return result;
   }
   platform::HostResult Create(const std::string& name) override { return fake_.Create(name); }
-  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override {
+  platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer,
+                              std::size_t size, std::size_t* got) override {
     return fake_.ReadAt(handle, offset, buffer, size, got);
   }
   platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
-              std::size_t size, std::size_t* stored) override {
+                               std::size_t size, std::size_t* stored) override {
     const platform::HostResult result = fake_.WriteAt(handle, offset, bytes, size, stored);
     if (modes_.count(handle) != 0) Count(Moment::kDuringAppend);
     return result;
   }
-  platform::HostResult Identify(platform::FileHandle handle, platform::FileIdentity* identity) override {
+  platform::HostResult Identify(platform::FileHandle handle,
+                                platform::FileIdentity* identity) override {
     return fake_.Identify(handle, identity);
   }
-  platform::HostResult IdentifyName(const std::string& name, platform::FileIdentity* identity) override {
+  platform::HostResult IdentifyName(const std::string& name,
+                                    platform::FileIdentity* identity) override {
     return fake_.IdentifyName(name, identity);
   }
   platform::HostResult Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
