@@ -14,13 +14,24 @@
 namespace dalvecor {
 namespace {
 
-int Run(Host& host, std::uint64_t statement_limit) {
+// The program has no bound on the statements a run takes. The unit tests link
+// a build of it with one (tests/CMakeLists.txt), so that a wrong transfer
+// fails a test at once instead of sending control round for ever.
+#ifdef DALVECOR_STATEMENT_LIMIT
+constexpr std::uint64_t kStatementLimit = DALVECOR_STATEMENT_LIMIT;
+#else
+constexpr std::uint64_t kStatementLimit = Control::kNoStatementLimit;
+#endif
+
+}  // namespace
+
+int RunDalvecor(Host& host) {
   Screen screen(host.console);
   try {
     FloatingPointStartUp(host.process.Environment(), screen);
 
     Control control(screen, kModuleName, kProgramSegment);
-    control.SetStatementLimit(statement_limit);
+    control.SetStatementLimit(kStatementLimit);
     TextFiles files(host.file_system, &host.process);
     control.AddEndAction([&files] { files.CloseAllFiles(); });
     // Once per run, not per record: a finished run survives a power loss.
@@ -37,14 +48,6 @@ int Run(Host& host, std::uint64_t statement_limit) {
   } catch (const std::bad_alloc&) {
     return WriteStartUpFailure(screen, "Out of memory");
   }
-}
-
-}  // namespace
-
-int RunDalvecor(Host& host) { return Run(host, Control::kNoStatementLimit); }
-
-int RunDalvecorWithStatementLimit(Host& host, std::uint64_t statement_limit) {
-  return Run(host, statement_limit);
 }
 
 }  // namespace dalvecor

@@ -8,21 +8,12 @@
 #ifndef DALVECOR_TALLY_PROGRAM_LISTING_H_
 #define DALVECOR_TALLY_PROGRAM_LISTING_H_
 
-#include <cstdint>
-
-#include "tally/dalvecor_program.h"
 #include "tally/machine.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
 
 void AddProgramListing(Machine& machine, ProgramState& state);
-
-// One whole run as RunDalvecor makes it, except that at most `statement_limit`
-// statements run (Control::kNoStatementLimit: any number); the next one ends
-// the run by throwing StatementLimitPassed out of this call. For runs where a
-// wrong transfer could send control round for ever without touching a file.
-int RunDalvecorWithStatementLimit(Host& host, std::uint64_t statement_limit);
 
 }  // namespace dalvecor
 

@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "tally/dalvecor_program.h"
-#include "tally/program_listing.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
 
@@ -22,7 +20,6 @@ namespace {
 using e2e::kHeader;
 using e2e::Record;
 
-constexpr std::uint64_t kStatementLimit = 10000;
 const std::string kLine = "Call ended  Elapsed: 00:00:00";
 
 struct Row {
@@ -77,9 +74,8 @@ TEST(LastItemParseTest, OddLastItemsGiveTheTotalTheRunGoesOnFrom) {
     host.fs.AddFile("KENWALLO.LOG", kLine + "\r\n");
     const std::string before = std::string(row.last_item) + "\r\n";
     host.fs.AddFile("DALVECOR.LOG", before);
-    Host run{host.fs, host.console, host.clock, host.process};
 
-    EXPECT_EQ(RunDalvecorWithStatementLimit(run, kStatementLimit), 0);
+    EXPECT_EQ(host.Run(), 0);
     EXPECT_EQ(host.console.output, "");
     EXPECT_EQ(host.fs.Contents("DALVECOR.LOG"),
               before + (row.restarts ? kHeader : "") + Record(kLine, row.minutes, row.seconds));

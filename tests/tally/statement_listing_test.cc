@@ -150,27 +150,43 @@ TEST_F(StatementListingTest, EveryLocationIsLabelledOnce) {
 
 // A whole run under a limit stops at the statement past it, whatever it is
 // doing; under a limit that it stays within it runs as ever.
+// The program's listing run by a control layer of the test's own, with at
+// most `limit` statements: the whole run as the program wires it, but for the
+// bound. Gives the status, or throws StatementLimitPassed.
+int RunListing(fakes::FakeHost& host, std::uint64_t limit) {
+  Screen screen(host.console);
+  Control control(screen, kModuleName, kProgramSegment);
+  control.SetStatementLimit(limit);
+  TextFiles files(host.fs, &host.process);
+  control.AddEndAction([&files] { files.CloseAllFiles(); });
+  control.AddEndAction([&files] { files.SyncAppendedFiles(); });
+  RunLock run_lock(host.process, host.console);
+  control.AddEndAction([&run_lock] { run_lock.Release(); });
+  Machine machine{control, files, screen, host.clock, run_lock};
+  ProgramState state;
+  AddProgramListing(machine, state);
+  return control.Run();
+}
+
 TEST(StatementLimitTest, AWholeRunStopsAtTheStatementPastItsLimit) {
   fakes::FakeHost stopped;
   stopped.fs.AddFile("KENWALLO.LOG", "Elapsed: 00:04:17\r\n");
-  Host stopped_host{stopped.fs, stopped.console, stopped.clock, stopped.process};
   try {
-    RunDalvecorWithStatementLimit(stopped_host, 5);
+    RunListing(stopped, 5);
     ADD_FAILURE() << "the run went past its limit";
   } catch (const StatementLimitPassed& stop) {
     // Five driver statements: the clear up to the log's first end test.
     EXPECT_STREQ(stop.what(), "more than 5 statements run; the next was at 1000:0060");
   }
 
+  // A limit that is not reached changes nothing.
   fakes::FakeHost limited;
   fakes::FakeHost plain;
   for (fakes::FakeHost* host : {&limited, &plain}) {
     host->fs.AddFile("KENWALLO.LOG", "Elapsed: 00:04:17\r\nElapsed: 00:00:50\r\n");
   }
-  Host limited_host{limited.fs, limited.console, limited.clock, limited.process};
-  Host plain_host{plain.fs, plain.console, plain.clock, plain.process};
-  EXPECT_EQ(RunDalvecorWithStatementLimit(limited_host, 1000), 0);
-  EXPECT_EQ(RunDalvecor(plain_host), 0);
+  EXPECT_EQ(RunListing(limited, 1000), 0);
+  EXPECT_EQ(plain.Run(), 0);
   EXPECT_EQ(limited.fs.Contents("DALVECOR.LOG"), plain.fs.Contents("DALVECOR.LOG"));
   EXPECT_EQ(limited.console.events, plain.console.events);
 }

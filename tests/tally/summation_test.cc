@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include "tally/dalvecor_program.h"
-#include "tally/program_listing.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
 
@@ -18,8 +16,6 @@ using e2e::kHeader;
 using e2e::kSeparator;
 using e2e::Record;
 using e2e::TotalLine;
-
-constexpr std::uint64_t kStatementLimit = 10000;
 
 // A history whose running total is `minutes` and `seconds`.
 std::string HistoryAt(const std::string& minutes, const std::string& seconds) {
@@ -37,8 +33,7 @@ Outcome RunOver(const std::string& history, const std::string& line) {
   fakes::FakeHost host;
   host.fs.AddFile("KENWALLO.LOG", line + "\r\n");
   host.fs.AddFile("DALVECOR.LOG", history);
-  Host run{host.fs, host.console, host.clock, host.process};
-  const int status = RunDalvecorWithStatementLimit(run, kStatementLimit);
+  const int status = host.Run();
   EXPECT_EQ(host.fs.open_handles(), 0u);
   return {status, host.console.output, host.fs.Contents("DALVECOR.LOG")};
 }
