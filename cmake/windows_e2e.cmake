@@ -7,8 +7,9 @@ set(DALVECOR_NATIVE_E2E_TESTS ${CMAKE_SOURCE_DIR}/build/tests/dalvecor_e2e_tests
 set(DALVECOR_WINDOWS_E2E_SHARDS 8 CACHE STRING "Shards of the Windows end-to-end tests")
 
 # Holds a file open with a chosen sharing mode while the program runs, as
-# another Windows program would.
+# another Windows program would, or the run lock, as another run would.
 add_executable(windows_file_holder tests/e2e/windows/file_holder.cc)
+target_link_libraries(windows_file_holder PRIVATE dalvecor_platform)
 
 math(EXPR last_shard "${DALVECOR_WINDOWS_E2E_SHARDS} - 1")
 foreach(shard RANGE ${last_shard})

@@ -245,13 +245,27 @@ HostResult WindowsFileSystem::IdentifyName(const std::string& name, FileIdentity
 
 HostResult WindowsFileSystem::Sync(FileHandle handle) {
   const HANDLE file = HandleOf(handle);
+  if (GetFileType(file) != FILE_TYPE_DISK) return {};  // a device or pipe keeps nothing
   if (FlushFileBuffers(file)) return {};
-  const DWORD code = GetLastError();
-  // A handle opened for reading only has nothing of this program's to flush
-  // (FlushFileBuffers wants write access), and a device or a pipe keeps
-  // nothing to flush: both are done.
-  if (code == ERROR_ACCESS_DENIED || GetFileType(file) != FILE_TYPE_DISK) return {};
-  return ResultOfWin32Error(code);
+  DWORD code = GetLastError();
+  if (code != ERROR_ACCESS_DENIED) return ResultOfWin32Error(code);
+  // FlushFileBuffers wants write access, and the caller may hold the file
+  // for reading only: the flush goes through a second handle to the same
+  // file, opened for writing. The file's cache is one for all its handles.
+  const HANDLE writable = ReOpenFile(file, GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (writable == INVALID_HANDLE_VALUE) {
+    code = GetLastError();
+    // A file this process may not write, or one another program holds
+    // without write sharing, holds nothing this process wrote and left
+    // unflushed through it: there is nothing of ours to force out.
+    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) return {};
+    return ResultOfWin32Error(code);
+  }
+  HostResult result;
+  if (!FlushFileBuffers(writable)) result = LastError();
+  CloseHandle(writable);
+  return result;
 }
 
 HostResult WindowsFileSystem::Close(FileHandle handle) {

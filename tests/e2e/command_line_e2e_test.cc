@@ -118,6 +118,10 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
 }
 
 TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a pseudo-terminal: the Windows program clears its console through the "
+                    "console API, not with bytes a terminal would show";
+  }
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", kLog);
   for (const char* argument : {"--help", "--version"}) {

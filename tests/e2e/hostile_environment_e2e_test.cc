@@ -55,6 +55,9 @@ TEST(HostileEnvironmentEndToEndTest, ClosedStandardDescriptors) {
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
+    // A file-size limit is POSIX's alone (see AFileSizeLimitIsADiskFull):
+    // the Windows program meets only the fixture without one.
+    if (f.file_size_limit != 0 && TestsWindowsProgram()) continue;
     for (const bool existing : {false, true}) {
       SCOPED_TRACE(existing ? "existing history" : "fresh history");
       const std::string before = existing ? kHeader + Record("Elapsed: 00:00:00", " 0", " 0") : "";
@@ -97,6 +100,10 @@ TEST(HostileEnvironmentEndToEndTest, ClosedStandardDescriptors) {
 // "Disk full", not by SIGXFSZ, and the history holds whole entries within the
 // limit.
 TEST(HostileEnvironmentEndToEndTest, AFileSizeLimitIsADiskFull) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a POSIX file-size limit (RLIMIT_FSIZE): Windows has none, and wine lets "
+                    "its SIGXFSZ end the program";
+  }
   std::string log;
   for (int i = 1; i <= 40; ++i) log += Crlf("Call " + std::to_string(i) + " Elapsed: 00:01:00");
   for (const unsigned long long limit : {100ull, 1000ull, 4096ull}) {
@@ -215,6 +222,10 @@ bool IsWholeEntriesOf(const std::string& history, const std::string& before,
 // standard output is a normal run's or reports only; the history is the old
 // bytes plus whole entries.
 TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a POSIX address-space limit (RLIMIT_AS): wine reserves the Windows "
+                    "address space up front, so the sweep would measure wine, not the program";
+  }
   std::string earlier = kHeader;
   for (int i = 0; i < 30; ++i)
     // Appended, not joined with "+": GCC 12 warns falsely about the latter.

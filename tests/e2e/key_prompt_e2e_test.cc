@@ -29,6 +29,10 @@ std::string ReadUntil(int master, std::string& seen, const std::string& wanted) 
 }
 
 TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a pseudo-terminal: the Windows program waits for its key through the "
+                    "console, which this test cannot type into";
+  }
   ScratchDirectory dir;
   dir.Write("DALVECOR.LOG", Crlf("Dalvecor - Written By Varnoth") + "   ");
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));

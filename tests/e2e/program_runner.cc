@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -309,6 +310,99 @@ void CollectAll(std::vector<Child>& children) {
 }
 
 }  // namespace
+
+Companion::Companion(const ScratchDirectory& directory, const std::vector<std::string>& command) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int out_pipe[2], in_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(in_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  RunOptions defaults;
+  defaults.frozen_time = "";
+  std::vector<std::string> environment = ProgramEnvironment(defaults);
+  std::vector<std::string> arguments = command;
+  std::vector<char*> argv, envp;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 2);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  pid_ = pid;
+  in_ = in_pipe[1];
+  out_ = out_pipe[0];
+}
+
+Companion::~Companion() { Finish(); }
+
+std::string Companion::FirstLine(int timeout_seconds) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  while (out_ >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return "";
+    pollfd fd{out_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return "";
+    char byte;
+    const ssize_t n = ::read(out_, &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return "";
+    if (byte == '\n') break;
+    if (byte != '\r') line += byte;
+  }
+  return line;
+}
+
+int Companion::Finish() {
+  if (pid_ < 0) return -1;
+  CloseIf(in_);
+  CloseIf(out_);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WindowsFileHolder() {
+  return TestsWindowsProgram() ? EnvironmentValue("DALVECOR_E2E_FILE_HOLDER") : "";
+}
+
+HeldRunLock::HeldRunLock(const ScratchDirectory& directory) {
+  if (TestsWindowsProgram()) {
+    std::vector<std::string> command = ProgramCommand(WindowsFileHolder());
+    command.push_back("--run-lock");
+    companion_ = std::make_unique<Companion>(directory, command);
+    held_ = companion_->FirstLine() == "held";
+    return;
+  }
+  descriptor_ = ::open(directory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  held_ = descriptor_ >= 0 && ::flock(descriptor_, LOCK_EX) == 0;
+}
+
+void HeldRunLock::Release() {
+  if (companion_) companion_->Finish();
+  companion_.reset();
+  CloseIf(descriptor_);
+  held_ = false;
+}
 
 RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
   return RunDalvecorTogether(directory, {options}).front();

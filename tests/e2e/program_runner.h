@@ -13,6 +13,7 @@
 #define DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,53 @@ RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& optio
 // the options.
 std::vector<RunResult> RunDalvecorTogether(const ScratchDirectory& directory,
                                            const std::vector<RunOptions>& runs);
+
+// Another program that runs beside the program under test: started in a
+// directory with its standard streams on pipes, it says a line once it is
+// ready; it ends when its standard input does (Finish closes it and waits).
+class Companion {
+ public:
+  Companion(const ScratchDirectory& directory, const std::vector<std::string>& command);
+  ~Companion();
+  Companion(const Companion&) = delete;
+  Companion& operator=(const Companion&) = delete;
+
+  // The first line it writes, without its line end ("" if it ended first
+  // or wrote nothing within `timeout_seconds`).
+  std::string FirstLine(int timeout_seconds = 60);
+  // Closes its standard input and waits for it: its exit status, -1 if a
+  // signal ended it.
+  int Finish();
+
+ private:
+  int pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+// The run lock of `directory`, held as another run would hold it until
+// Release (or the end of its scope): an flock on the directory for the
+// POSIX program, the Windows program's own lock taken by a companion for the
+// Windows one.
+class HeldRunLock {
+ public:
+  explicit HeldRunLock(const ScratchDirectory& directory);
+  ~HeldRunLock() { Release(); }
+  HeldRunLock(const HeldRunLock&) = delete;
+  HeldRunLock& operator=(const HeldRunLock&) = delete;
+
+  bool held() const { return held_; }
+  void Release();
+
+ private:
+  bool held_ = false;
+  int descriptor_ = -1;
+  std::unique_ptr<Companion> companion_;
+};
+
+// The Windows file holder (DALVECOR_E2E_FILE_HOLDER): "" when the Windows
+// program is not under test.
+std::string WindowsFileHolder();
 
 // The path of the libfaketime preload library, or "" when it is missing.
 std::string FakeTimeLibrary();

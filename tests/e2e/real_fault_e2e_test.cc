@@ -45,6 +45,10 @@ constexpr const char* kUnprivileged[] = {"/usr/bin/setpriv", "--reuid=65534", "-
 class UnprivilegedRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (TestsWindowsProgram()) {
+      GTEST_SKIP() << "setpriv: runs the program as another user, and wine runs only for the "
+                      "owner of its prefix";
+    }
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     // A copy the unprivileged user can reach, wherever the build lives.

@@ -4,10 +4,7 @@
 // records, so whatever the order, the history must equal that of the runs
 // made one at a time. A run that has to wait says so once on standard error,
 // and completes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -39,9 +36,12 @@ TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnothe
     int elapsed_lines;
     bool existing_history;
   };
+  // Under wine every file call of a line goes through the wine server (some
+  // 6 ms a line): the long logs there are long enough to interleave, no more.
+  const int long_log = TestsWindowsProgram() ? 200 : 2000;
   const Case cases[] = {
-      {2, 1, false},    {2, 1, true},    {4, 1, false},    {4, 1, true},
-      {2, 2000, false}, {2, 2000, true}, {4, 2000, false}, {4, 2000, true},
+      {2, 1, false},        {2, 1, true},        {4, 1, false},        {4, 1, true},
+      {2, long_log, false}, {2, long_log, true}, {4, long_log, false}, {4, long_log, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.runs) + " runs over " + std::to_string(c.elapsed_lines) +
@@ -84,15 +84,14 @@ TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
 
-  // Another run, as far as the program can tell: the directory's lock is
-  // held by the test for two and a half seconds, so the program waits over
+  // Another run, as far as the program can tell: the run lock is held by
+  // the test for two and a half seconds, so the program waits over
   // a second even when it is slow to start.
-  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  std::thread other_run([held] {
+  HeldRunLock held(dir);
+  ASSERT_TRUE(held.held());
+  std::thread other_run([&held] {
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    ::close(held);
+    held.Release();
   });
   const auto start = std::chrono::steady_clock::now();
   const RunResult result = RunDalvecor(dir);
@@ -113,13 +112,12 @@ TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
 TEST(RunLockEndToEndTest, ARunWithNoElapsedLineNeverWaits) {
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf("no time here"));
-  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  HeldRunLock held(dir);
+  ASSERT_TRUE(held.held());
   RunOptions options;
   options.timeout_seconds = 20;
   const RunResult result = RunDalvecor(dir, options);
-  ::close(held);
+  held.Release();
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error, "");

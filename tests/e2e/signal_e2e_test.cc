@@ -89,6 +89,10 @@ long SizeOf(const std::string& path) {
 class SignalEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (TestsWindowsProgram()) {
+      GTEST_SKIP() << "POSIX signals: Windows has console control events instead, which wine "
+                      "cannot send to a program without a console";
+    }
     ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
     for (int i = 1; i <= kElapsedLines; ++i) {
       log_ += Crlf("Call " + std::to_string(i) + std::string(kLinePadding, '.') +

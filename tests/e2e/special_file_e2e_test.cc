@@ -148,6 +148,10 @@ TEST(SpecialFileEndToEndTest, NeitherFileIsEverASpecialFile) {
 // A device node whose device is not present: the host's ENXIO there is that
 // device condition, not a special file, and stays "Device unavailable".
 TEST(SpecialFileEndToEndTest, ADeviceThatIsNotPresentIsUnavailable) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "a POSIX device node with no driver (ENXIO): Windows has no device nodes, "
+                    "and wine opens it as a file it may not read (75)";
+  }
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(kLine));
   // A character device number that no driver of this host claims.

@@ -150,6 +150,10 @@ TEST_F(ScratchFolderTest, ReadsAndWritesAtAnOffsetAndReadsNothingAtTheEnd) {
   }
   EXPECT_TRUE(files_.Sync(handle).ok());
   EXPECT_TRUE(files_.Close(handle).ok());
+  // The sync after the appends goes through a handle for reading.
+  ASSERT_TRUE(files_.Open("DALVECOR.LOG", OpenMode::kRead, &handle).ok());
+  EXPECT_TRUE(files_.Sync(handle).ok());
+  EXPECT_TRUE(files_.Close(handle).ok());
 }
 
 TEST_F(ScratchFolderTest, AFileBeingAppendedToMayOnlyBeRead) {
