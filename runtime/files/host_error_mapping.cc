@@ -1,6 +1,8 @@
 #include "runtime/files/host_error_mapping.h"
 
 #include <iterator>
+#include <new>
+#include <string>
 
 #include "runtime/control/error_number.h"
 #include "runtime/control/run_time_error.h"
@@ -60,6 +62,56 @@ int Column(const HostErrorRow& row, HostOperation operation) {
   return kUnprintableError;
 }
 
+std::string_view OperationWords(HostOperation operation) {
+  switch (operation) {
+    case HostOperation::kOpenForReading: return "open for reading";
+    case HostOperation::kOpenForAppending: return "open for appending";
+    case HostOperation::kCreate: return "create";
+    case HostOperation::kRead: return "read";
+    case HostOperation::kWrite: return "write";
+    case HostOperation::kClose: return "close";
+  }
+  return "use";
+}
+
+// For a host that gave no text of its own.
+std::string_view ConditionWords(HostCondition condition) {
+  switch (condition) {
+    case HostCondition::kNone: return "no reason given";
+    case HostCondition::kNotFound: return "no such file";
+    case HostCondition::kPathNotFound: return "no such directory";
+    case HostCondition::kAccessDenied: return "access denied";
+    case HostCondition::kSharingConflict: return "another program holds the file";
+    case HostCondition::kWriteProtected: return "the medium is write-protected";
+    case HostCondition::kDiskFull: return "the disk is full";
+    case HostCondition::kFileTooLarge: return "the file is too large";
+    case HostCondition::kDeviceUnavailable: return "the device is not there";
+    case HostCondition::kNotReady: return "the drive is not ready";
+    case HostCondition::kMediaError: return "the medium cannot be read";
+    case HostCondition::kDeviceIoError: return "input/output error";
+    case HostCondition::kWriteFault: return "the device failed to write";
+    case HostCondition::kAlreadyExists: return "the file exists already";
+    case HostCondition::kNotRegularFile: return "not a regular file";
+    case HostCondition::kOutOfMemory: return "out of memory";
+    case HostCondition::kOther: return "refused by the host";
+  }
+  return "refused by the host";
+}
+
+ErrorDetail FileErrorDetail(HostOperation operation, std::string_view file,
+                            std::string_view doing, std::string_view why) {
+  ErrorDetail detail;
+  try {
+    detail.text.reserve(file.size() + doing.size() + why.size() + 32);
+    detail.text.append(file).append(": cannot ");
+    detail.text.append(doing.empty() ? OperationWords(operation) : doing);
+    detail.text.append(": ").append(why);
+  } catch (const std::bad_alloc&) {
+    detail.text.clear();  // the number alone is reported
+  }
+  return detail;
+}
+
 }  // namespace
 
 int RunTimeErrorFor(HostOperation operation, HostCondition condition) {
@@ -69,8 +121,25 @@ int RunTimeErrorFor(HostOperation operation, HostCondition condition) {
   return Column(kRows[std::size(kRows) - 1], operation);  // as kOther
 }
 
-void RaiseHostError(HostOperation operation, const platform::HostResult& result) {
-  RaiseError(RunTimeErrorFor(operation, result.condition));
+ErrorDetail HostErrorDetail(HostOperation operation, const platform::HostResult& result,
+                            std::string_view file, std::string_view doing) {
+  ErrorDetail detail = FileErrorDetail(
+      operation, file, doing,
+      result.reason.empty() ? ConditionWords(result.condition) : std::string_view(result.reason));
+  detail.file_missing = result.condition == HostCondition::kNotFound ||
+                        result.condition == HostCondition::kPathNotFound;
+  return detail;
+}
+
+void RaiseHostError(HostOperation operation, const platform::HostResult& result,
+                    std::string_view file, std::string_view doing) {
+  RaiseError(RunTimeErrorFor(operation, result.condition),
+             HostErrorDetail(operation, result, file, doing));
+}
+
+void RaiseFileError(int number, HostOperation operation, std::string_view file,
+                    std::string_view why) {
+  RaiseError(number, FileErrorDetail(operation, file, {}, why));
 }
 
 }  // namespace dalvecor

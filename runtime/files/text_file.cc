@@ -69,12 +69,13 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
       result = WhatIsMissing(file_system_, entry, std::move(result));
     }
   }
-  if (!result.ok()) RaiseHostError(HostOperation::kOpenForReading, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kOpenForReading, result, full_name);
 
   // The host lets a directory, a FIFO or a device be opened for reading;
   // DOS denies access to a directory entry that is not a file. A FIFO would
   // wait for a writer, a device such as /dev/zero never ends.
-  const FileIdentity identity = IdentifyRegularFile(handle, HostOperation::kOpenForReading);
+  const FileIdentity identity =
+      IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
 
   auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kReading,
                                                   .full_name = full_name,
@@ -82,7 +83,8 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
                                                   .identity = identity,
                                                   .pass = pass});
   file->reader.emplace(file_system_, handle,
-                       pass == ReadingPass::kLastItem ? resume_point_.PassStart(identity) : 0);
+                       pass == ReadingPass::kLastItem ? resume_point_.PassStart(identity) : 0,
+                       full_name);
   table_[static_cast<std::size_t>(n)] = std::move(file);
 }
 
@@ -92,13 +94,16 @@ bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
   });
 }
 
-FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation) {
+FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation,
+                                            const Text& full_name) {
   FileIdentity identity;
   const HostResult result = file_system_.Identify(handle, &identity);
   if (!result.ok() || identity.kind != platform::FileKind::kRegular) {
     file_system_.Close(handle);
-    RaiseError(!result.ok() ? RunTimeErrorFor(operation, result.condition)
-                            : kPathFileAccessError);
+    if (!result.ok()) RaiseHostError(operation, result, full_name);
+    RaiseFileError(kPathFileAccessError, operation, full_name,
+                   identity.kind == platform::FileKind::kDirectory ? "it is a directory"
+                                                                   : "it is not a regular file");
   }
   return identity;
 }
@@ -122,12 +127,15 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
       ResolveName(file_system_, name,
                   found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
                                                               : PreferredEntryIs::kThere);
+  constexpr std::string_view kOpenAlready = "it is a file this run has open already";
   if (resolved.host_entry != preferred) {
     if (file_system_.IdentifyName(resolved.host_entry, &existing).ok() && IsOpenAs(existing)) {
-      RaiseError(kFileAlreadyOpen);
+      RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, resolved.full_name,
+                     kOpenAlready);
     }
   } else if (found.ok() && IsOpenAs(existing)) {
-    RaiseError(kFileAlreadyOpen);
+    RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, resolved.full_name,
+                   kOpenAlready);
   }
   return resolved;
 }
@@ -146,10 +154,11 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
 
   std::string opened;
   const FileHandle handle =
-      OpenForAppendingOrCreate(resolved.host_entry, resolved.creation, &opened);
+      OpenForAppendingOrCreate(resolved, &opened);
   // Only a regular file is appended to: /dev/full would refuse every write.
-  const FileIdentity identity = IdentifyRegularFile(handle, HostOperation::kOpenForAppending);
-  const std::int64_t append_point = FindAppendPoint(handle, identity.size);
+  const FileIdentity identity =
+      IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
+  const std::int64_t append_point = FindAppendPoint(handle, identity.size, full_name);
 
   table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
       OpenFile{.mode = Mode::kAppending,
@@ -183,15 +192,16 @@ void TextFiles::SyncAppendedFiles() {
     // host says so as success.
     const HostResult result = file_system_.Sync(handle);
     file_system_.Close(handle);
-    if (!result.ok()) RaiseHostError(HostOperation::kWrite, result);
+    if (!result.ok()) RaiseHostError(HostOperation::kWrite, result, name, "put on disk");
   }
 }
 
-FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
-                                               const std::string& creation,
+FileHandle TextFiles::OpenForAppendingOrCreate(const ResolvedName& resolved,
                                                std::string* opened_name) {
+  const std::string& creation = resolved.creation;
+  const Text& full_name = resolved.full_name;
   std::string& opened = *opened_name;
-  opened = host_entry;
+  opened = resolved.host_entry;
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   if (result.condition == HostCondition::kNotFound) {
@@ -202,7 +212,7 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
     }
     // A file that came into being meanwhile is opened all the same.
     if (!result.ok() && result.condition != HostCondition::kAlreadyExists) {
-      RaiseHostError(HostOperation::kCreate, result);
+      RaiseHostError(HostOperation::kCreate, result, full_name);
     }
     result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   }
@@ -210,17 +220,19 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const std::string& host_entry,
     // A file that could be written but not read still cannot be appended
     // to, since its end has to be read; the second try only tells a lock
     // conflict from plain denial.
+    const HostResult denied = std::move(result);
     result = file_system_.Open(opened, OpenMode::kWriteOnly, &handle);
     if (result.ok()) {
       file_system_.Close(handle);
-      RaiseError(kPathFileAccessError);
+      RaiseHostError(HostOperation::kOpenForAppending, denied, full_name);
     }
   }
-  if (!result.ok()) RaiseHostError(HostOperation::kOpenForAppending, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kOpenForAppending, result, full_name);
   return handle;
 }
 
-std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {
+std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size,
+                                        const Text& full_name) {
   if (size <= 0) return 0;
   const std::int64_t start = std::max<std::int64_t>(0, size - kAppendPointWindow);
   char tail[kAppendPointWindow];
@@ -232,7 +244,7 @@ std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size) {
                                                   tail + have, wanted - have, &got);
     if (!result.ok()) {
       file_system_.Close(handle);
-      RaiseHostError(HostOperation::kRead, result);
+      RaiseHostError(HostOperation::kRead, result, full_name);
     }
     if (got == 0) break;  // shorter than it was a moment ago: its end is here
     have += got;
@@ -254,7 +266,7 @@ void TextFiles::CloseFile(int n) {
   if (closing->mode == Mode::kAppending) EndAppending();
   if (!result.ok()) {
     resume_point_.Forget();  // what the host kept is not known
-    RaiseHostError(HostOperation::kClose, result);
+    RaiseHostError(HostOperation::kClose, result, closing->full_name);
   }
 }
 

@@ -1,5 +1,7 @@
 // TextFiles: the open-file table for file numbers 1 to 255 and the text-file
-// operations on it; every failure is a numbered run-time error. Lines reach the
+// operations on it; every failure is a numbered run-time error, and a refusal
+// of the host's carries the detail that names the file, what was being done
+// and the host's reason (host_error_mapping.h). Lines reach the
 // disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
 // failure while closing or seeking the append point, free the number first.
 // While any file is open for appending, termination signals are held (given a
@@ -96,6 +98,10 @@ class TextFiles {
   std::int16_t AtEnd(int n);
   // abc CR LF -> "abc"; 62 at the end; 5 for a line of 32767 bytes or more.
   Text ReadLine(int n);
+  // Whether a CR has ended any line ReadLine gave from file n: false for a
+  // file whose text so far has been one line, ended by the end of the text.
+  // 52 and 54 as for AtEnd.
+  bool LineEndMet(int n) const;
   // SP SP abc SP COMMA -> "abc"; DQ a COMMA b DQ -> "a,b"; 62 at the end or
   // when only spaces remain; 5 for a raw item of 32767 bytes or more. On a
   // last-item pass, a b CR LF c CR LF -> "c", and x CR LF SP -> 62.
@@ -135,6 +141,7 @@ class TextFiles {
     std::int64_t block_offset = 0;               // appending: where `block` goes
     std::string block = {};                      // appending: bytes not yet written
     ReadingPass pass = ReadingPass::kWhole;
+    bool line_end_met = false;                   // reading: a CR has ended a line
     ResumePoint::PassWatch pass_watch = {};      // reading: what the resume point needs
     ResumePoint::AppendWatch append_watch = {};  // appending: the same
   };
@@ -151,14 +158,14 @@ class TextFiles {
   // The identity of what was just opened, when it is a regular file; else
   // the handle is let go and the error raised.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle,
-                                             HostOperation operation);
+                                             HostOperation operation, const Text& full_name);
   void NoteAppended(const std::string& host_name);
-  platform::FileHandle OpenForAppendingOrCreate(const std::string& host_entry,
-                                                const std::string& creation,
+  platform::FileHandle OpenForAppendingOrCreate(const ResolvedName& resolved,
                                                 std::string* opened);
   void BeginAppending();
   void EndAppending();
-  std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size);
+  std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size,
+                               const Text& full_name);
   void Put(int n, OpenFile& file, std::string_view bytes);
   void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
   // Takes n out of the table and closes its host file, keeping quiet about a

@@ -184,6 +184,7 @@ Text TextFiles::ReadLine(int n) {
       case kEnd:
         return line;
       case kCr:
+        file.line_end_met = true;
         SkipLfAfterCr(in);
         return line;
       case kLf:
@@ -204,6 +205,8 @@ Text TextFiles::ReadLine(int n) {
     }
   }
 }
+
+bool TextFiles::LineEndMet(int n) const { return FileForReading(n).line_end_met; }
 
 Text TextFiles::ReadItem(int n) {
   OpenFile& file = FileForReading(n);

@@ -1,6 +1,7 @@
 // Line writing: lines gather in a 512-byte block, and a full block is written
 // at once; the rest waits for the close.
 #include <algorithm>
+#include <utility>
 
 #include "runtime/control/error_number.h"
 #include "runtime/files/host_error_mapping.h"
@@ -41,8 +42,13 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   // that the next try writes it again at the same offset.
   const int error =
       result.ok() ? kDiskFull : RunTimeErrorFor(HostOperation::kWrite, result.condition);
+  ErrorDetail detail =
+      HostErrorDetail(HostOperation::kWrite,
+                      result.ok() ? platform::HostResult(platform::HostCondition::kDiskFull, {})
+                                  : result,
+                      file.full_name);
   if (error == kDiskFull || on_failure == OnWriteFailure::kClose) Release(n);
-  RaiseError(error);
+  RaiseError(error, std::move(detail));
 }
 
 }  // namespace dalvecor

@@ -40,7 +40,7 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
       const platform::HostResult result =
           file_system_.ReadAt(file.handle, start + static_cast<std::int64_t>(have),
                               block.get() + have, wanted - have, &got);
-      if (!result.ok()) RaiseHostError(HostOperation::kRead, result);
+      if (!result.ok()) RaiseHostError(HostOperation::kRead, result, file.full_name);
       if (got == 0) break;
       have += got;
     }

@@ -35,7 +35,7 @@ int TextReader::Refill() {
   const platform::HostResult result =
       file_system_->ReadAt(handle_, offset, block_.get(), kBlockSize, &got);
   // Nothing moves before the read succeeded: the file stays where it was.
-  if (!result.ok()) RaiseHostError(HostOperation::kRead, result);
+  if (!result.ok()) RaiseHostError(HostOperation::kRead, result, name_);
   block_offset_ = offset;
   TakeInHand(got);
   if (size_ == 0) {

@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "runtime/platform/file_system.h"
 
@@ -26,9 +28,11 @@ class TextReader {
   // history file read whole from its first byte.
   static constexpr std::size_t kBlockSize = 64 * 1024;
 
+  // `name` is the file's, for the detail of a refused read.
   TextReader(platform::FileSystem& file_system, platform::FileHandle handle,
-             std::int64_t offset = 0)
-      : file_system_(&file_system), handle_(handle), block_offset_(offset) {}
+             std::int64_t offset = 0, std::string name = {})
+      : file_system_(&file_system), handle_(handle), name_(std::move(name)),
+        block_offset_(offset) {}
   explicit TextReader(std::string_view bytes);
 
   int Peek() {
@@ -67,6 +71,7 @@ class TextReader {
 
   platform::FileSystem* file_system_;  // none: bytes in memory
   platform::FileHandle handle_;
+  std::string name_;
   std::unique_ptr<char[]> block_;
   std::int64_t block_offset_;  // of block_[0]
   std::size_t next_ = 0;
