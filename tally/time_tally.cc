@@ -19,8 +19,10 @@ constexpr std::string_view kLogCopyStart = "QUAV: ";
 // would stop that read with error 5, and a quote that nothing closes would
 // make every later last item run from it to the end of the file.
 bool ReadsBack(const Text& log_copy, const Text& total_line) {
-  const std::string record =
-      std::string(kSeparatorLength, '-') + "\r\n" + log_copy + "\r\n" + total_line + "\r\n";
+  std::string record;
+  record.reserve(kSeparatorLength + log_copy.size() + total_line.size() + 6);
+  record.append(kSeparatorLength, '-').append("\r\n");
+  record.append(log_copy).append("\r\n").append(total_line).append("\r\n");
   const ItemsRead read = ReadItemsOf(record);
   return !read.quote_open && read.last_item == total_line &&
          read.last_item_start == record.size() - total_line.size() - 2;
@@ -57,16 +59,21 @@ void AddSummation(Machine& machine, ProgramState& state) {
       state.new_total.seconds = StoreSingle(SubtractSingles(state.new_total.seconds, 60));
     }
   });
+  // Built in one buffer: the line is under 90 bytes (a number's text is 13
+  // bytes at most), far from the longest text, so no join along the way can fail.
+  // The date and the time still read the clock apart, date first.
   control.Statement(0x0360, [&machine, &state] {
-    Text line = DateText(machine.clock);
-    line = JoinText(line, " ");
-    line = JoinText(line, TimeText(machine.clock));
-    line = JoinText(line, "     TOTAL TIME =");
-    line = JoinText(line, FormatSingle(state.new_total.minutes));
-    line = JoinText(line, " Minutes and");
-    line = JoinText(line, FormatSingle(state.new_total.seconds));
-    line = JoinText(line, " Seconds");
-    state.total_line = line;
+    Text line;
+    line.reserve(96);
+    AppendDateText(line, machine.clock);
+    line += ' ';
+    AppendTimeText(line, machine.clock);
+    line += "     TOTAL TIME =";
+    line += FormatSingle(state.new_total.minutes);
+    line += " Minutes and";
+    line += FormatSingle(state.new_total.seconds);
+    line += " Seconds";
+    state.total_line.swap(line);
   });
   // Never write a record that this program could not read back: the
   // history would be stuck on it for every later run.

@@ -13,8 +13,19 @@ void AppendTwoDigits(Text& text, int value) {
 }  // namespace
 
 Text DateText(platform::Clock& clock) {
-  const platform::LocalInstant now = clock.Now();
   Text text;
+  AppendDateText(text, clock);
+  return text;
+}
+
+Text TimeText(platform::Clock& clock) {
+  Text text;
+  AppendTimeText(text, clock);
+  return text;
+}
+
+void AppendDateText(Text& text, platform::Clock& clock) {
+  const platform::LocalInstant now = clock.Now();
   AppendTwoDigits(text, now.month);
   text += '-';
   AppendTwoDigits(text, now.day);
@@ -24,10 +35,9 @@ Text DateText(platform::Clock& clock) {
   const int year = ((now.year % 10000) + 10000) % 10000;
   AppendTwoDigits(text, year / 100);
   AppendTwoDigits(text, year);
-  return text;
 }
 
-Text TimeText(platform::Clock& clock) {
+void AppendTimeText(Text& text, platform::Clock& clock) {
   const platform::LocalInstant now = clock.Now();
   int hour = now.hour;
   int minute = now.minute;
@@ -41,13 +51,11 @@ Text TimeText(platform::Clock& clock) {
     minute = 0;
     ++hour;  // not wrapped: 23:59:59.50 shows 24:00:00
   }
-  Text text;
   AppendTwoDigits(text, hour);
   text += ':';
   AppendTwoDigits(text, minute);
   text += ':';
   AppendTwoDigits(text, second);
-  return text;
 }
 
 }  // namespace dalvecor

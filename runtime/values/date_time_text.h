@@ -27,6 +27,11 @@ Text DateText(platform::Clock& clock);
 // Hours, ":", minutes, ":", seconds on the 24-hour clock, hundredths rounded.
 Text TimeText(platform::Clock& clock);
 
+// The same texts put at the end of `text`, for a line built in one buffer:
+// each still reads the clock once, by itself.
+void AppendDateText(Text& text, platform::Clock& clock);
+void AppendTimeText(Text& text, platform::Clock& clock);
+
 }  // namespace dalvecor
 
 #endif  // DALVECOR_RUNTIME_VALUES_DATE_TIME_TEXT_H_

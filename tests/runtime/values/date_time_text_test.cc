@@ -99,5 +99,25 @@ TEST(DateTimeTextTest, EachReadsTheClockOnce) {
   EXPECT_EQ(time, "00:00:00");
 }
 
+// The forms that build a line in one buffer: after what the buffer holds,
+// each with its own clock reading, so a midnight between them shows.
+TEST(DateTimeTextTest, AppendingKeepsTheTextAndReadsTheClockOnceEach) {
+  fakes::FakeClock clock(At(23, 59, 59, 49));
+  Text line = "at ";
+  AppendDateText(line, clock);
+  EXPECT_EQ(clock.reads(), 1);
+  line += ' ';
+  clock.Set(At(23, 59, 59, 50));
+  AppendTimeText(line, clock);
+  EXPECT_EQ(clock.reads(), 2);
+  EXPECT_EQ(line, "at 07-04-1995 24:00:00");
+
+  clock.Set(OnDay(1995, 7, 5));
+  line.clear();
+  AppendTimeText(line, clock);
+  AppendDateText(line, clock);
+  EXPECT_EQ(line, "00:00:0007-05-1995");
+}
+
 }  // namespace
 }  // namespace dalvecor
