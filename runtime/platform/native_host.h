@@ -4,8 +4,11 @@
 //   platform::PrepareProcess();             first thing in main
 //   platform::NativeFileSystem file_system; and NativeConsole, NativeClock,
 //                                           NativeProcess
+//   platform::kSlashStartsAnOption          "/?" and "/help" are options here
 #ifndef DALVECOR_RUNTIME_PLATFORM_NATIVE_HOST_H_
 #define DALVECOR_RUNTIME_PLATFORM_NATIVE_HOST_H_
+
+#include <string_view>
 
 #if defined(_WIN32)
 #include "runtime/platform/windows_clock.h"
@@ -26,11 +29,19 @@ using NativeFileSystem = WindowsFileSystem;
 using NativeConsole = WindowsConsole;
 using NativeClock = WindowsClock;
 using NativeProcess = WindowsProcess;
+// An argument that begins with '/' is an option, as DOS and Windows write
+// them; a name never begins so there.
+inline constexpr bool kSlashStartsAnOption = true;
+// Where the manual is, as the package of this host ships it.
+inline constexpr std::string_view kManualReference = "dalvecor.txt, beside dalvecor.exe";
 #else
 using NativeFileSystem = PosixFileSystem;
 using NativeConsole = PosixConsole;
 using NativeClock = PosixClock;
 using NativeProcess = PosixProcess;
+// A '/' starts a path here ("/?" alone is the help, as everywhere).
+inline constexpr bool kSlashStartsAnOption = false;
+inline constexpr std::string_view kManualReference = "man dalvecor";
 #endif
 
 }  // namespace dalvecor::platform
