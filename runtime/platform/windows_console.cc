@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "runtime/platform/windows_text.h"
 
 namespace dalvecor::platform {
 namespace {
@@ -13,9 +16,32 @@ bool IsConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// On a console, text in UTF-8 (a file's name, the host's reason for a
+// refusal) is shown as the characters it spells, whatever the console's code
+// page; anything else is written as the bytes it is.
+bool WroteToConsole(HANDLE handle, std::string_view bytes) {
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  std::wstring wide;
+  if (!WideFromUtf8(std::string(bytes), &wide)) return false;
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    const std::size_t left = wide.size() - done;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(left < 8192 ? left : 8192),
+                       &written, nullptr) ||
+        written == 0) {
+      break;
+    }
+    done += written;
+  }
+  return true;
+}
+
 void WriteAll(DWORD which, std::string_view bytes) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  if (WroteToConsole(handle, bytes)) return;
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;

@@ -2,7 +2,9 @@
 //
 // Standard output and standard error are the process's standard handles,
 // written with WriteFile, byte for byte: no text-mode translation, so a CR LF
-// is never doubled and a lone LF or CR stays as it is. A failed write (a pipe
+// is never doubled and a lone LF or CR stays as it is. On a console, text in
+// UTF-8 goes through WriteConsoleW instead, so that a name or a reason shows
+// as the characters it spells. A failed write (a pipe
 // nobody reads, a full disk, a handle that was never given) is dropped. "A
 // terminal" is a console handle (GetConsoleMode answers for it; the NUL
 // device, which a C run time would call a terminal, is none). The screen
