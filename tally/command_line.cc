@@ -1,35 +1,113 @@
 #include "tally/command_line.h"
 
-namespace dalvecor {
+#include <algorithm>
+#include <cctype>
 
-CommandLineRequest ReadCommandLine(std::span<const char* const> arguments) {
-  for (const char* argument : arguments) {
-    const std::string_view word(argument);
-    if (word == "--help" || word == "-h" || word == "/?") return CommandLineRequest::kHelp;
-    if (word == "--version") return CommandLineRequest::kVersion;
-  }
-  return CommandLineRequest::kRun;
+#include "runtime/control/exit_status.h"
+
+namespace dalvecor {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
-std::string UsageText() {
+bool IsOption(std::string_view word, OptionStyle style) {
+  if (word.starts_with('-') || word == "/?") return true;
+  return style == OptionStyle::kDos && word.starts_with('/');
+}
+
+CommandLineRequest RequestOf(std::string_view option, OptionStyle style) {
+  if (option == "--help" || option == "-h" || option == "/?") return CommandLineRequest::kHelp;
+  if (option == "--version") return CommandLineRequest::kVersion;
+  if (style == OptionStyle::kDos && (SameIgnoringCase(option, "/h") ||
+                                     SameIgnoringCase(option, "/help"))) {
+    return CommandLineRequest::kHelp;
+  }
+  return CommandLineRequest::kRefuse;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style) {
+  for (const char* argument : arguments) {
+    const std::string_view word(argument);
+    if (!IsOption(word, style)) continue;
+    CommandLine line{RequestOf(word, style), {}};
+    if (line.request == CommandLineRequest::kRefuse) line.refused = word;
+    return line;
+  }
+  return {};
+}
+
+std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
+                                     platform::Console& console, std::string_view version,
+                                     OptionStyle style) {
+  const CommandLine line = ReadCommandLine(arguments, style);
+  switch (line.request) {
+    case CommandLineRequest::kRun:
+      return std::nullopt;
+    case CommandLineRequest::kRefuse:
+      console.WriteStandardError(RefusalText(line.refused));
+      return kExitUsageError;
+    case CommandLineRequest::kHelp:
+      console.WriteStandardOutput(UsageText(style));
+      break;
+    case CommandLineRequest::kVersion:
+      console.WriteStandardOutput(VersionText(version));
+      break;
+  }
+  // A text that did not reach its reader is a failure like any other.
+  return console.StandardOutputLost() ? kExitFatalError : kExitNormal;
+}
+
+std::string UsageText(OptionStyle style) {
   // Plain line feeds: this text is meant for a pager or a terminal of today,
   // unlike the program's own screen output.
-  return "Usage: dalvecor [--help | --version]\n"
-         "\n"
-         "Keeps a running total of connection time. Reads KENWALLO.LOG in the\n"
-         "current directory (never changed) and, for every line that holds\n"
-         "\"Elapsed:\", adds its minutes and seconds to the running total and\n"
-         "appends a record to the history file DALVECOR.LOG. The screen is\n"
-         "cleared first. Every run counts the whole log again.\n"
-         "\n"
-         "  -h, --help, /?  show this text and exit\n"
-         "  --version       show the version and exit\n"
-         "\n"
-         "Any other argument is ignored. The manual page: man dalvecor\n";
+  std::string text =
+      "Usage: dalvecor [--help | --version]\n"
+      "\n"
+      "Keeps a running total of connection time. Reads KENWALLO.LOG in the\n"
+      "current directory (never changed) and, for every line that holds\n"
+      "\"Elapsed:\", adds its minutes and seconds to the running total and\n"
+      "appends a record to the history file DALVECOR.LOG. The screen is\n"
+      "cleared first. Every run counts the whole log again.\n"
+      "\n";
+  if (style == OptionStyle::kDos) {
+    text += "  -h, --help, /?, /h, /help  show this text and exit\n"
+            "  --version                  show the version and exit\n"
+            "\n"
+            "Any other argument that begins with '-' or '/' is refused (exit\n"
+            "status 2) and nothing is read or written; any other argument is\n"
+            "ignored.\n";
+  } else {
+    text += "  -h, --help, /?  show this text and exit\n"
+            "  --version       show the version and exit\n"
+            "\n"
+            "Any other argument that begins with '-' is refused (exit status 2)\n"
+            "and nothing is read or written; any other argument is ignored.\n";
+  }
+  text += "\n"
+          "Full documentation: man dalvecor\n";
+  return text;
 }
 
 std::string VersionText(std::string_view version) {
-  return "dalvecor " + std::string(version) + "\n";
+  return "dalvecor " + std::string(version) +
+         "\n"
+         "Copyright (C) 2026 The dalvecor developers\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+std::string RefusalText(std::string_view option) {
+  return "dalvecor: unrecognized option '" + std::string(option) +
+         "'\n"
+         "Try 'dalvecor --help' for more information.\n";
 }
 
 }  // namespace dalvecor

@@ -1,30 +1,67 @@
 // What the command line asks for.
 //
-// The tally itself takes no arguments. A user who asks for help or for the
-// version gets an answer instead of a run, because a run would add the whole
-// log to the history file again; every other argument is ignored, and the
-// program runs as it always does.
+// The tally itself takes no arguments. The arguments are looked at in order,
+// and the first option decides: a request for help or for the version is
+// answered instead of a run, and any other option is refused before anything
+// else happens, because a mistyped request that ran the tally would add the
+// whole log to the history file again. An option is an argument that begins
+// with '-' ("-" and "--" as well), and "/?"; in the DOS style of the Windows
+// program, every argument that begins with '/'. Any other argument is
+// ignored, so batch files that pass words keep working.
 //
-//   ReadCommandLine({"foo"})             -> kRun
-//   ReadCommandLine({"foo", "/?"})       -> kHelp
-//   ReadCommandLine({"--version", "-h"}) -> kVersion (the first request counts)
+//   ReadCommandLine({"foo"})              -> kRun
+//   ReadCommandLine({"foo", "/?"})        -> kHelp
+//   ReadCommandLine({"--version", "-h"})  -> kVersion (the first option counts)
+//   ReadCommandLine({"--verison"})        -> kRefuse, "--verison"
+//   ReadCommandLine({"/x"})               -> kRun; in the DOS style kRefuse, "/x"
 #ifndef DALVECOR_TALLY_COMMAND_LINE_H_
 #define DALVECOR_TALLY_COMMAND_LINE_H_
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "runtime/platform/console.h"
+
 namespace dalvecor {
 
-enum class CommandLineRequest { kRun, kHelp, kVersion };
+enum class CommandLineRequest { kRun, kHelp, kVersion, kRefuse };
+
+enum class OptionStyle {
+  kUnix,  // options begin with '-'; "/?" asks for help as well
+  kDos,   // also "/h", "/help" and "/?" (in any case) ask for help, and any
+          // other argument that begins with '/' is an option refused
+};
+
+// The style of the host the program was built for.
+#ifdef _WIN32
+inline constexpr OptionStyle kHostOptionStyle = OptionStyle::kDos;
+#else
+inline constexpr OptionStyle kHostOptionStyle = OptionStyle::kUnix;
+#endif
+
+struct CommandLine {
+  CommandLineRequest request = CommandLineRequest::kRun;
+  std::string refused;  // kRefuse: the option as it was given
+};
 
 // `arguments` without the program name.
-CommandLineRequest ReadCommandLine(std::span<const char* const> arguments);
+CommandLine ReadCommandLine(std::span<const char* const> arguments,
+                            OptionStyle style = kHostOptionStyle);
 
-// The texts shown for the two requests, each ending in a line feed.
-std::string UsageText();
+// Answers what the command line asks for, when it is not a run: help and
+// version on standard output, with status 0, or 1 when standard output lost
+// any of it; a refusal on standard error, with status 2. None: run the tally.
+std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
+                                     platform::Console& console, std::string_view version,
+                                     OptionStyle style = kHostOptionStyle);
+
+// The texts shown for the requests, each ending in a line feed: the help and
+// the version on standard output, the refusal on standard error.
+std::string UsageText(OptionStyle style = kHostOptionStyle);
 std::string VersionText(std::string_view version);
+std::string RefusalText(std::string_view option);
 
 }  // namespace dalvecor
 

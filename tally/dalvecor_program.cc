@@ -1,12 +1,14 @@
 #include "tally/dalvecor_program.h"
 
 #include <new>
+#include <string>
 
 #include "runtime/control/control.h"
 #include "runtime/control/screen.h"
 #include "runtime/control/start_up.h"
 #include "runtime/files/run_lock.h"
 #include "runtime/files/text_file.h"
+#include "tally/diagnostics.h"
 #include "tally/machine.h"
 #include "tally/program_listing.h"
 #include "tally/program_state.h"
@@ -43,6 +45,8 @@ int RunDalvecor(Host& host) {
 
     Machine machine{control, files, screen, host.clock, run_lock};
     ProgramState state;
+    const ProgramDiagnostics diagnostics(state);
+    control.SetDescriber(&diagnostics, std::string(kProgramName));
     AddProgramListing(machine, state);
     return control.Run();
   } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #include "tally/driver.h"
 
 #include "runtime/values/text_operations.h"
+#include "tally/diagnostics.h"
 
 namespace dalvecor {
 
@@ -15,7 +16,12 @@ void AddDriver(Machine& machine, ProgramState& state) {
   control.Branch(0x0050, [&machine] {
     return machine.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next();
   });
-  control.Statement(0x0060, [&machine, &state] { state.current_line = machine.files.ReadLine(1); });
+  control.Statement(0x0060, [&machine, &state] {
+    state.current_line = machine.files.ReadLine(1);
+    if (++state.log_lines_read == 1 && !machine.files.LineEndMet(1)) {
+      state.log_read_as_one_line = HoldsBareLineFeeds(state.current_line);
+    }
+  });
   // The first elapsed line takes the run lock, before the history is first
   // read; it is held to the end of the run, so a run with no elapsed line
   // never waits for another.
@@ -32,6 +38,8 @@ void AddDriver(Machine& machine, ProgramState& state) {
   control.Label(kNotFoundPath);
   control.Statement(0x0100, [&machine] {
     machine.screen.WriteScreenLine("Kenwallo.LOG not found");
+    // A log that is there but cannot be read: standard error says why.
+    machine.control.DescribeHandledError();
   });
   control.Statement(0x0110, [&control] { control.EndProgram(); });
 }

@@ -2,6 +2,7 @@
 // elapsed lines of KENWALLO.LOG.
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -64,20 +65,14 @@ bool SetReserveAside() {
 #endif
 }
 
-int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console,
-         dalvecor::Screen& screen) {
-  // Help and version are answered before anything touches the screen or a
-  // file, so that asking for them never counts the log again.
+int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
+  // Help, version and a refused option are answered before anything touches
+  // the screen or a file, so that asking for them, or mistyping them, never
+  // counts the log again.
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
-  switch (dalvecor::ReadCommandLine(arguments)) {
-    case dalvecor::CommandLineRequest::kHelp:
-      screen.Write(dalvecor::UsageText());
-      return 0;
-    case dalvecor::CommandLineRequest::kVersion:
-      screen.Write(dalvecor::VersionText(DALVECOR_VERSION));
-      return 0;
-    case dalvecor::CommandLineRequest::kRun:
-      break;
+  if (const std::optional<int> status =
+          dalvecor::AnswerCommandLine(arguments, console, DALVECOR_VERSION)) {
+    return *status;
   }
 
   dalvecor::platform::NativeFileSystem file_system;
@@ -97,7 +92,7 @@ int main(int argc, char* argv[]) {
   dalvecor::Screen screen(console);
   if (!SetReserveAside()) std::exit(dalvecor::WriteStartUpFailure(screen, "Out of memory"));
   try {
-    return Main(argc, argv, console, screen);
+    return Main(argc, argv, console);
   } catch (const std::bad_alloc&) {
     return dalvecor::WriteStartUpFailure(screen, "Out of memory");
   }

@@ -19,6 +19,12 @@ struct ProgramState {
   // The driver's.
   Text elapsed_marker;
   Text current_line;
+  // Lines of the log read so far: the current line's number, for the lines
+  // on standard error.
+  int log_lines_read = 0;
+  // The log's first line ended at the end of its text and holds line feeds:
+  // a log whose lines end in LF alone, read as one line.
+  bool log_read_as_one_line = false;
 
   // The history file's.
   Text last_item;

@@ -77,6 +77,11 @@ void Control::Transfer(std::size_t target) { throw Jump{target}; }
 
 void Control::SetRecoveryPoint(Location location) { recovery_point_ = location; }
 
+void Control::SetDescriber(const ErrorDescriber* describer, std::string program_name) {
+  describer_ = describer;
+  program_name_ = std::move(program_name);
+}
+
 std::size_t Control::EnterSubroutine(Location location) {
   const std::size_t target = Target(location);
   if (return_stack_.size() >= return_stack_capacity_) {
@@ -113,6 +118,8 @@ void Control::ResumeAt(Location location) {
   if (!handling_) RaiseError(kResumeWithoutError);
   const std::size_t target = Target(location);
   current_error_ = 0;
+  current_detail_ = {};
+  cause_.reset();
   handling_ = false;
   return_stack_ = std::move(set_aside_stack_);
   set_aside_stack_.clear();
@@ -121,7 +128,14 @@ void Control::ResumeAt(Location location) {
 
 void Control::EndProgram() {
   current_error_ = 0;
+  current_detail_ = {};
+  cause_.reset();
   throw End{};
+}
+
+void Control::DescribeHandledError() {
+  if (!handling_) return;
+  WriteDiagnostic(ErrorFacts::Occasion::kHandled, std::nullopt, false);
 }
 
 int Control::Run() {
@@ -132,7 +146,7 @@ int Control::Run() {
       // Running past the last statement ends the program, unless a handler
       // is still running: it should have resumed or ended.
       if (!handling_) return NormalEnd();
-      if (!TakeError(kNoResume)) return FatalEnd();
+      if (!TakeError(kNoResume, {})) return FatalEnd();
       continue;
     }
     if (statement_limit_ != kNoStatementLimit && statements_run_ >= statement_limit_) {
@@ -156,26 +170,31 @@ int Control::Run() {
       next_ = jump.target;
     } catch (const End&) {
       return NormalEnd();
-    } catch (const RunTimeError& error) {
-      if (!TakeError(error.number)) return FatalEnd();
+    } catch (RunTimeError& error) {
+      if (!TakeError(error.number, std::move(error.detail))) return FatalEnd();
     } catch (const FatalConditionRaised& fatal) {
       current_error_ = ConditionNumber(fatal.condition);
+      current_detail_ = {};
       error_location_ = lines_[running_].address;
       WriteFatalReport(FatalConditionMessage(fatal.condition));
+      WriteDiagnostic(ErrorFacts::Occasion::kFatal, fatal.condition, false);
       return FatalEnd();
     } catch (const std::bad_alloc&) {
       // Memory that has run out stays out: no recovery point could go on
       // from it, and the restart path would start the history afresh.
       current_error_ = kOutOfStringSpace;
+      current_detail_ = {};
       error_location_ = lines_[running_].address;
       WriteFatalReport(ErrorMessage(kOutOfStringSpace));
+      WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, false);
       return FatalEnd();
     }
   }
 }
 
-bool Control::TakeError(int number) {
+bool Control::TakeError(int number, ErrorDetail detail) {
   current_error_ = number;
+  current_detail_ = std::move(detail);
   if (!lines_.empty()) error_location_ = lines_[std::min(running_, lines_.size() - 1)].address;
   const auto point = static_cast<std::size_t>(recovery_point_);
   if (!handling_ && recovery_point_ >= 0 && point < labels_.size() &&
@@ -184,9 +203,17 @@ bool Control::TakeError(int number) {
     set_aside_stack_ = std::move(return_stack_);
     return_stack_.clear();
     next_ = labels_[point];
+    // Kept for the line on standard error: an error in the handler may have
+    // this one as its cause.
+    try {
+      cause_ = RaisedError{number, error_location_, current_detail_};
+    } catch (const std::bad_alloc&) {
+      cause_ = RaisedError{number, error_location_, {}};
+    }
     return true;
   }
   WriteFatalReport(ErrorMessage(number));
+  WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, false);
   return false;
 }
 
@@ -205,6 +232,44 @@ void Control::WriteFatalReport(std::string_view message) {
   screen_.Write(std::string_view(report, written));
 }
 
+void Control::WriteLine(std::string_view text) {
+  if (text.empty()) return;
+  std::string line;
+  line.reserve(program_name_.size() + text.size() + 3);
+  line.append(program_name_).append(": ").append(text).append("\n");
+  screen_.WriteStandardError(line);
+}
+
+void Control::WriteDiagnostic(ErrorFacts::Occasion occasion,
+                              std::optional<FatalCondition> condition, bool at_end) {
+  try {
+    const RaisedError error{current_error_, error_location_, current_detail_};
+    const ErrorFacts facts{.occasion = occasion,
+                           .error = error,
+                           .condition = condition,
+                           .cause = occasion == ErrorFacts::Occasion::kFatal && handling_ && cause_ ? &*cause_
+                                                                                 : nullptr,
+                           .at_end = at_end};
+    WriteLine(describer_ != nullptr ? describer_->Describe(facts) : error.detail.text);
+  } catch (const std::bad_alloc&) {
+    // Built in place, as the report is: the line must get out as well.
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%.*s: out of memory\n",
+                                     static_cast<int>(std::min<std::size_t>(program_name_.size(), 32)),
+                                     program_name_.data());
+    if (length > 0) screen_.WriteStandardError(std::string_view(line, static_cast<std::size_t>(length)));
+  }
+}
+
+void Control::WriteWarnings() {
+  if (describer_ == nullptr) return;
+  try {
+    for (const std::string& warning : describer_->Warnings()) WriteLine(warning);
+  } catch (const std::bad_alloc&) {
+    // A warning is not worth a failure of its own.
+  }
+}
+
 bool Control::RunEndActions() {
   bool failed = false;
   // A failure while closing is reported at the statement that ended the run.
@@ -215,17 +280,21 @@ bool Control::RunEndActions() {
       try {
         action();
         break;
-      } catch (const RunTimeError& error) {
+      } catch (RunTimeError& error) {
         // Each failure gets its own report; the action is run again to
         // finish what it had left.
         current_error_ = error.number;
+        current_detail_ = std::move(error.detail);
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(error.number));
+        WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
         failed = true;
       } catch (const std::bad_alloc&) {
         current_error_ = kOutOfStringSpace;
+        current_detail_ = {};
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(kOutOfStringSpace));
+        WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
         failed = true;
       }
     }
@@ -234,7 +303,9 @@ bool Control::RunEndActions() {
 }
 
 int Control::NormalEnd() {
-  if (RunEndActions()) {
+  const bool failed = RunEndActions();
+  WriteWarnings();
+  if (failed) {
     KeyPrompt();
     return kExitFatalError;
   }
@@ -245,6 +316,7 @@ int Control::FatalEnd() {
   // From here on no error reaches the recovery point.
   recovery_point_ = kNoLocation;
   RunEndActions();
+  WriteWarnings();
   KeyPrompt();
   return kExitFatalError;
 }

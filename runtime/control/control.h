@@ -11,6 +11,13 @@
 // running out (std::bad_alloc) is never taken by the recovery point: it ends
 // the program at once with the fatal report of error 14.
 //
+// Every fatal report on standard output is followed by one line on standard
+// error that says what went wrong in the user's terms: "dalvecor: " and the
+// text the program's describer makes of the error, its statement, the detail
+// the raising service gave and the program's state. The control layer alone
+// writes these lines; a statement may ask for the line of the error its
+// handler is taking (DescribeHandledError), after its own message.
+//
 //   control.Label(kTallyStep);
 //   control.Statement(0x0040, [&] { control.SetRecoveryPoint(kRestartPath); });
 //   control.Branch(0x0050, [&] { return done ? Flow::GoTo(kScanDone) : Flow::Next(); });
@@ -22,11 +29,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runtime/control/error_number.h"
+#include "runtime/control/run_time_error.h"
 #include "runtime/control/screen.h"
 
 namespace dalvecor {
@@ -68,6 +77,42 @@ class Flow {
   Location location_;
 };
 
+// One error as it was raised: its number, the statement it came from and what
+// the raising service said of it.
+struct RaisedError {
+  int number = 0;
+  ErrorLocation location;
+  ErrorDetail detail;
+};
+
+// What a describer is asked about.
+struct ErrorFacts {
+  enum class Occasion {
+    kFatal,    // the error ends the run: its fatal report has just been written
+    kHandled,  // the recovery point took it, and its handler asks for the line
+  };
+  Occasion occasion = Occasion::kFatal;
+  const RaisedError& error;
+  // Set when a fatal condition, not a numbered error, ends the run.
+  std::optional<FatalCondition> condition = std::nullopt;
+  // The error that sent control to the recovery point, when the handler it
+  // started was running as this one came; else none.
+  const RaisedError* cause = nullptr;
+  // An end action raised it, after the statements had run.
+  bool at_end = false;
+};
+
+// The program's part in the lines on standard error.
+class ErrorDescriber {
+ public:
+  virtual ~ErrorDescriber() = default;
+  // The line's text without the program's name before it or the line end
+  // after it; empty: no line.
+  virtual std::string Describe(const ErrorFacts& facts) const = 0;
+  // What the run has to warn of, asked once at its end, whatever the end.
+  virtual std::vector<std::string> Warnings() const = 0;
+};
+
 // What Run throws when more statements have run than the limit allows: no
 // recovery point or end action sees it, so a transfer that sends control
 // round for ever fails at once wherever Run was called.
@@ -107,6 +152,11 @@ class Control {
   // StatementLimitPassed. kNoStatementLimit, the default, runs without one.
   void SetStatementLimit(std::uint64_t limit) { statement_limit_ = limit; }
 
+  // Who makes the lines on standard error, and the name they begin with
+  // ("dalvecor" -> "dalvecor: ..."). With none, a line is the raising
+  // service's detail, when it gave one.
+  void SetDescriber(const ErrorDescriber* describer, std::string program_name);
+
   // Runs from the first statement to an end; gives the exit status.
   int Run();
 
@@ -114,10 +164,14 @@ class Control {
   void SetRecoveryPoint(Location location);  // kNoLocation: none
   [[noreturn]] void ResumeAt(Location location);
   [[noreturn]] void EndProgram();
+  // Writes the line for the error the handler is taking, when the describer
+  // gives one; nothing outside a handler.
+  void DescribeHandledError();
 
   // State, for the end actions and tests.
   bool handling() const { return handling_; }
   int current_error() const { return current_error_; }
+  const ErrorDetail& current_detail() const { return current_detail_; }
   Location recovery_point() const { return recovery_point_; }
   std::size_t return_depth() const { return return_stack_.size(); }
   std::size_t set_aside_depth() const { return set_aside_stack_.size(); }
@@ -142,8 +196,13 @@ class Control {
   void Follow(Flow flow);
   [[noreturn]] void Transfer(std::size_t target);
   // Hands error `number` to the recovery point; false when it is fatal.
-  bool TakeError(int number);
+  bool TakeError(int number, ErrorDetail detail);
   void WriteFatalReport(std::string_view message);
+  // The line on standard error for the error in hand; never fails.
+  void WriteDiagnostic(ErrorFacts::Occasion occasion, std::optional<FatalCondition> condition,
+                       bool at_end);
+  void WriteLine(std::string_view text);
+  void WriteWarnings();
   int NormalEnd();
   int FatalEnd();
   // Runs every end action; true when one of them raised an error.
@@ -172,6 +231,10 @@ class Control {
   bool handling_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;
+  ErrorDetail current_detail_;
+  std::optional<RaisedError> cause_;  // what the running handler is taking
+  const ErrorDescriber* describer_ = nullptr;
+  std::string program_name_;
   std::vector<std::size_t> return_stack_;
   std::vector<std::size_t> set_aside_stack_;
 };

@@ -1,7 +1,8 @@
 // The exit statuses the program ends with.
 //
 // A run that ends with an error report says so in its status; the normal end
-// and the not-found message are successes.
+// and the not-found message are successes. A refused option ends before the
+// run begins, with the status that command-line tools give a usage error.
 #ifndef DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
 #define DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
 
@@ -10,6 +11,7 @@ namespace dalvecor {
 inline constexpr int kExitNormal = 0;
 inline constexpr int kExitFatalError = 1;
 inline constexpr int kExitStartUpFailure = 1;
+inline constexpr int kExitUsageError = 2;
 inline constexpr int kExitLowLevelStartUpFailure = 255;
 
 }  // namespace dalvecor

@@ -25,6 +25,10 @@ class Screen {
   // Bytes shown from the cursor on; no line end is added.
   void Write(std::string_view bytes);
 
+  // Bytes for standard error, which takes what the program says of errors;
+  // the cursor does not move.
+  void WriteStandardError(std::string_view bytes) { console_.WriteStandardError(bytes); }
+
   // A line shown from the cursor, then a line end.
   void WriteScreenLine(std::string_view text);
 

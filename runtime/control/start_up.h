@@ -4,7 +4,9 @@
 // dropped) followed by CR LF: NO87=  x87 -> "x87\r\n". The arithmetic is the
 // same with or without it.
 //
-// WriteStartUpFailure("Out of memory") -> "\r\nOut of memory\r\n", no location.
+// WriteStartUpFailure("Out of memory") -> "\r\nOut of memory\r\n", no location,
+// and on standard error "dalvecor: out of memory" (the message's first letter
+// in lower case).
 #ifndef DALVECOR_RUNTIME_CONTROL_START_UP_H_
 #define DALVECOR_RUNTIME_CONTROL_START_UP_H_
 

@@ -11,15 +11,17 @@
 namespace dalvecor::platform {
 namespace {
 
-void WriteAll(int fd, std::string_view bytes) {
+// False when the bytes could not all be written.
+bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;  // nowhere left to say it (EPIPE, ENOSPC, EBADF, ...)
+      return false;  // nowhere left to say it (EPIPE, ENOSPC, EBADF, ...)
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
 }
 
 bool TerminalTakesControlSequences() {
@@ -33,7 +35,9 @@ bool PosixConsole::StandardInputIsTerminal() { return ::isatty(0) == 1; }
 
 bool PosixConsole::StandardOutputIsTerminal() { return ::isatty(1) == 1; }
 
-void PosixConsole::WriteStandardOutput(std::string_view bytes) { WriteAll(1, bytes); }
+void PosixConsole::WriteStandardOutput(std::string_view bytes) {
+  if (!WriteAll(1, bytes)) standard_output_lost_ = true;
+}
 
 void PosixConsole::WriteStandardError(std::string_view bytes) { WriteAll(2, bytes); }
 

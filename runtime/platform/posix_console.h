@@ -17,8 +17,12 @@ class PosixConsole : public Console {
   bool StandardOutputIsTerminal() override;
   void WriteStandardOutput(std::string_view bytes) override;
   void WriteStandardError(std::string_view bytes) override;
+  bool StandardOutputLost() override { return standard_output_lost_; }
   void ClearScreen() override;
   void WaitForKey() override;
+
+ private:
+  bool standard_output_lost_ = false;
 };
 
 }  // namespace dalvecor::platform

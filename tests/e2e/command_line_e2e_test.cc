@@ -1,11 +1,13 @@
 // The command line: a request for help or for the version is answered
-// without a run, and any other argument leaves the run as it always is.
+// without a run, any other option is refused without one, and any other
+// argument leaves the run as it always is.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -67,6 +69,12 @@ TerminalRun RunOnTerminal(const ScratchDirectory& dir, const std::string& argume
   return run;
 }
 
+const std::string kVersionTail =
+    "Copyright (C) 2026 The dalvecor developers\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
   const std::string version = ProjectVersion();
   ASSERT_FALSE(version.empty());
@@ -79,9 +87,10 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
       {{"-h"}, true},
       {{"/?"}, true},
       {{"--version"}, false},
-      // A request among ignored arguments still counts; the first one wins.
+      // Words before the first option are ignored; the first option decides.
       {{"extra", "--help"}, true},
       {{"--version", "-h"}, false},
+      {{"--help", "--foo"}, true},
   };
   std::string usage;
   for (const Case& row : cases) {
@@ -99,7 +108,7 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
         if (usage.empty()) usage = result.standard_output;
         EXPECT_EQ(result.standard_output, usage) << "every spelling shows the same text";
       } else {
-        EXPECT_EQ(result.standard_output, "dalvecor " + version + "\n");
+        EXPECT_EQ(result.standard_output, "dalvecor " + version + "\n" + kVersionTail);
       }
       EXPECT_EQ(dir.Read("KENWALLO.LOG"), kLog);
       if (history_exists) {
@@ -109,12 +118,69 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
       }
     }
   }
-  // What it reads and writes, how to ask, and where the manual is.
+  // What it reads and writes, how to ask, what is refused, and where the
+  // manual is, as its last line.
   for (const char* part : {"Usage: dalvecor", "KENWALLO.LOG", "DALVECOR.LOG", "Elapsed:",
-                           "--help", "--version", "man dalvecor"}) {
+                           "--help", "--version", "refused (exit status 2)"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part << " in\n" << usage;
   }
+  EXPECT_TRUE(usage.ends_with("\nFull documentation: man dalvecor\n")) << usage;
   EXPECT_EQ(usage.find('\r'), std::string::npos);
+}
+
+// A mistyped request must not run the tally: it would count the whole log
+// into the history again.
+TEST(CommandLineEndToEndTest, AnUnknownOptionIsRefusedBeforeAnythingHappens) {
+  const std::vector<std::string> argument_lists[] = {
+      {"--foo"}, {"--hel"}, {"-V"}, {"-"}, {"--"}, {"--help=x"}, {"--verison"},
+      {"--HELP"}, {"-help"}, {"-v"},
+      // The first option decides, whatever follows it.
+      {"word", "--foo", "--help"},
+  };
+  for (const auto& arguments : argument_lists) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const std::string refused =
+        *std::find_if(arguments.begin(), arguments.end(),
+                      [](const std::string& a) { return a.starts_with('-'); });
+    for (const bool history_exists : {true, false}) {
+      ScratchDirectory dir;
+      dir.Write("KENWALLO.LOG", kLog);
+      if (history_exists) dir.Write("DALVECOR.LOG", kHistory);
+      RunOptions options;
+      options.arguments = arguments;
+      const RunResult result = RunDalvecor(dir, options);
+      EXPECT_EQ(result.exit_status, 2);
+      EXPECT_EQ(result.standard_output, "") << "no screen clear, no report";
+      EXPECT_EQ(result.standard_error, "dalvecor: unrecognized option '" + refused +
+                                           "'\nTry 'dalvecor --help' for more information.\n");
+      EXPECT_EQ(dir.Read("KENWALLO.LOG"), kLog);
+      if (history_exists) {
+        EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHistory) << "the history file is not touched";
+      } else {
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
+      }
+    }
+  }
+}
+
+// The help or the version that cannot be written is a failure: a script that
+// asks for them learns that it did not get them.
+TEST(CommandLineEndToEndTest, ATextThatCannotBeWrittenEndsWithStatusOne) {
+  if (TestsWindowsProgram()) GTEST_SKIP() << "/dev/full and a shell to redirect to it";
+  ScratchDirectory dir;
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    RunOptions full;
+    full.command_prefix = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    full.arguments = {argument};
+    EXPECT_EQ(RunDalvecor(dir, full).exit_status, 1) << "standard output on a full disk";
+
+    RunOptions gone;
+    gone.standard_output_reader_gone = true;
+    gone.arguments = {argument};
+    EXPECT_EQ(RunDalvecor(dir, gone).exit_status, 1) << "standard output a closed pipe";
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
 TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
@@ -133,20 +199,30 @@ TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
   }
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
 
+  // A refused option leaves the screen alone as well.
+  const TerminalRun refused = RunOnTerminal(dir, "--frobnicate");
+  EXPECT_EQ(refused.exit_status, 2);
+  EXPECT_NE(refused.seen.find("unrecognized option"), std::string::npos) << refused.seen;
+  EXPECT_EQ(refused.seen.find('\x1b'), std::string::npos) << refused.seen;
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
+
   // The same terminal does get the clear when the program runs.
-  const TerminalRun tally = RunOnTerminal(dir, "--frobnicate");
+  const TerminalRun tally = RunOnTerminal(dir, "word");
   EXPECT_EQ(tally.exit_status, 0);
   EXPECT_NE(tally.seen.find("\x1b[2J"), std::string::npos);
   EXPECT_TRUE(dir.Exists("DALVECOR.LOG"));
 }
 
 TEST(CommandLineEndToEndTest, OtherArgumentsAreIgnored) {
-  const std::vector<std::string> argument_lists[] = {
-      {"--frobnicate"},
+  std::vector<std::vector<std::string>> argument_lists = {
+      {"word"},
       {"KENWALLO.LOG", "OTHER.LOG"},
-      // Near-misses of the requests.
-      {"--HELP"}, {"-help"}, {"help"}, {"/h"}, {"-v"}, {"--versions"}, {"--help=all"}, {""},
+      // Near-misses of the requests that are no option.
+      {"help"}, {""}, {"+h"},
   };
+  // A '/' begins an option only in the Windows program's DOS style.
+  if (!TestsWindowsProgram()) argument_lists.push_back({"/x"});
+  if (!TestsWindowsProgram()) argument_lists.push_back({"/h"});
   for (const auto& arguments : argument_lists) {
     SCOPED_TRACE(::testing::PrintToString(arguments));
     ScratchDirectory dir;
@@ -157,7 +233,35 @@ TEST(CommandLineEndToEndTest, OtherArgumentsAreIgnored) {
     const RunResult result = RunDalvecor(dir, options);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, "");
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHistory + Record(kLine, " 13", " 34"));
+  }
+}
+
+// In the Windows program, '/' options are DOS's: /h and /help ask for help
+// in any case, and any other is refused.
+TEST(CommandLineEndToEndTest, TheWindowsProgramTakesSlashOptions) {
+  if (!TestsWindowsProgram()) GTEST_SKIP() << "DOS-style options are the Windows program's";
+  for (const char* help : {"/h", "/H", "/help", "/HELP", "/?"}) {
+    SCOPED_TRACE(help);
+    ScratchDirectory dir;
+    RunOptions options;
+    options.arguments = {help};
+    const RunResult result = RunDalvecor(dir, options);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.standard_output.starts_with("Usage: dalvecor")) << result.standard_output;
+  }
+  for (const char* refused : {"/x", "/", "/version"}) {
+    SCOPED_TRACE(refused);
+    ScratchDirectory dir;
+    dir.Write("KENWALLO.LOG", kLog);
+    RunOptions options;
+    options.arguments = {refused};
+    const RunResult result = RunDalvecor(dir, options);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error, "dalvecor: unrecognized option '" + std::string(refused) +
+                                         "'\nTry 'dalvecor --help' for more information.\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"KENWALLO.LOG"});
   }
 }
 

@@ -13,9 +13,14 @@ class FakeConsole : public platform::Console {
   bool StandardInputIsTerminal() override { return stdin_is_terminal; }
   bool StandardOutputIsTerminal() override { return stdout_is_terminal; }
   void WriteStandardOutput(std::string_view bytes) override {
-    output.append(bytes);
+    if (standard_output_refuses) {
+      lost_output = true;
+    } else {
+      output.append(bytes);
+    }
     events += "W";
   }
+  bool StandardOutputLost() override { return lost_output; }
   void WriteStandardError(std::string_view bytes) override {
     standard_error.append(bytes);
     events += "E";
@@ -31,6 +36,8 @@ class FakeConsole : public platform::Console {
 
   bool stdin_is_terminal = false;
   bool stdout_is_terminal = false;
+  bool standard_output_refuses = false;  // every write to it is lost
+  bool lost_output = false;
   std::string output;
   std::string standard_error;
   std::string events;  // C clear, W write, E standard error, K key wait, in order

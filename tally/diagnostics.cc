@@ -1,0 +1,107 @@
+#include "tally/diagnostics.h"
+
+#include <cstdio>
+
+#include "runtime/control/error_message.h"
+#include "runtime/control/error_number.h"
+#include "runtime/values/text.h"
+#include "tally/history_file.h"
+
+namespace dalvecor {
+namespace {
+
+constexpr std::string_view kLog = "KENWALLO.LOG";
+constexpr std::string_view kLogCopyStart = "QUAV: ";
+
+std::string StatementAddress(const ErrorLocation& location) {
+  char address[16];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(location.segment),
+                static_cast<unsigned>(location.offset));
+  return address;
+}
+
+std::string LogLine(int number) { return std::string(kLog) + " line " + std::to_string(number); }
+
+std::string History() { return std::string(kHistoryFileName); }
+
+// The statements of the program, by what they work on.
+bool ReadsTheLog(std::uint16_t offset) { return offset >= 0x0040 && offset <= 0x0090; }
+bool ReadsTheHistory(std::uint16_t offset) { return offset >= 0x0210 && offset <= 0x0250; }
+bool ParsesThePreviousTotal(std::uint16_t offset) {
+  return offset >= 0x0270 && offset <= 0x02C0;
+}
+bool TakesTheElapsedField(std::uint16_t offset) { return offset >= 0x0300 && offset <= 0x0320; }
+bool AddsToTheTotal(std::uint16_t offset) { return offset >= 0x0330 && offset <= 0x0350; }
+
+}  // namespace
+
+bool HoldsBareLineFeeds(std::string_view line) {
+  return line.find('\n') != std::string_view::npos && line.find('\r') == std::string_view::npos;
+}
+
+std::string ProgramDiagnostics::Describe(const ErrorFacts& facts) const {
+  if (facts.condition) {
+    return "internal error: " + std::string(FatalConditionMessage(*facts.condition)) + " at " +
+           StatementAddress(facts.error.location);
+  }
+  const RaisedError& error = facts.error;
+  if (facts.occasion == ErrorFacts::Occasion::kHandled && error.detail.file_missing) {
+    return {};  // "Kenwallo.LOG not found" says it all
+  }
+  // The restart path opens the history under the number its read still
+  // holds when that read failed: the failure of the read is what went wrong.
+  if (facts.cause != nullptr && error.number == kFileAlreadyOpen && error.detail.text.empty()) {
+    return Explain(*facts.cause);
+  }
+  return Explain(error);
+}
+
+std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
+  if (!error.detail.text.empty()) return error.detail.text;
+  const std::uint16_t at = error.location.offset;
+  const int number = error.number;
+  if (number == kOutOfStringSpace) return "out of memory";
+  if (ReadsTheLog(at) && number == kIllegalFunctionCall) {
+    return LogLine(state_.log_lines_read + 1) + ": the line is " +
+           std::to_string(kMaxTextLength) + " bytes or longer";
+  }
+  if (ReadsTheHistory(at) && number == kInputPastEndOfFile) {
+    return History() + ": the last line is not a total line (it ends in spaces)";
+  }
+  if (ReadsTheHistory(at) && number == kIllegalFunctionCall) {
+    return History() + ": the last item is " + std::to_string(kMaxTextLength) +
+           " bytes or longer";
+  }
+  if (ParsesThePreviousTotal(at)) {
+    return History() + ": the last total line \"" + state_.last_item +
+           "\" is not minutes and seconds";
+  }
+  if (TakesTheElapsedField(at)) {
+    return LogLine(state_.log_lines_read) + ": elapsed time \"" + state_.elapsed_field +
+           "\" is not minutes and seconds";
+  }
+  if (AddsToTheTotal(at)) {
+    return LogLine(state_.log_lines_read) + ": the running total grows too large to add to";
+  }
+  if (at == 0x0370) {
+    return LogLine(state_.log_lines_read) +
+           (state_.current_line.size() > kMaxTextLength - kLogCopyStart.size()
+                ? ": the elapsed line is too long to copy into the history"
+                : ": the elapsed line would make a record the history could not read back");
+  }
+  // Nothing the program should ever meet.
+  return "internal error: " + std::string(ErrorMessage(number)) + " (error " +
+         std::to_string(number) + ") at " + StatementAddress(error.location);
+}
+
+std::vector<std::string> ProgramDiagnostics::Warnings() const {
+  std::vector<std::string> warnings;
+  if (state_.log_read_as_one_line) {
+    warnings.push_back(std::string(kLog) +
+                       ": warning: it holds line feeds but no carriage return; lines end only "
+                       "at a carriage return, so it was read as one line");
+  }
+  return warnings;
+}
+
+}  // namespace dalvecor
