@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,6 +70,27 @@ bool IsKeyPress(const INPUT_RECORD& record) {
   }
 }
 
+// The keyboard while a key is awaited. Mode 0 makes Ctrl-C a key; where it
+// still arrives as a control event (Ctrl-Break always does), the handler
+// below turns it into a key press for the wait, and the run goes on.
+std::atomic<HANDLE> awaiting_key{nullptr};
+
+BOOL WINAPI OnControlEventDuringKeyWait(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  const HANDLE keyboard = awaiting_key.load();
+  if (keyboard == nullptr) return FALSE;
+  INPUT_RECORD key{};
+  key.EventType = KEY_EVENT;
+  key.Event.KeyEvent.bKeyDown = TRUE;
+  key.Event.KeyEvent.wRepeatCount = 1;
+  key.Event.KeyEvent.wVirtualKeyCode = 'C';
+  key.Event.KeyEvent.uChar.UnicodeChar = 3;
+  key.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+  DWORD written = 0;
+  WriteConsoleInputW(keyboard, &key, 1, &written);
+  return TRUE;
+}
+
 }  // namespace
 
 bool WindowsConsole::StandardInputIsTerminal() { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -117,12 +139,16 @@ void WindowsConsole::WaitForKey() {
     // Mode 0: no line editing, no echo, and Ctrl-C is an ordinary key.
     if (SetConsoleMode(keyboard, 0)) {
       FlushConsoleInputBuffer(keyboard);  // keys typed ahead do not count
+      awaiting_key.store(keyboard);
+      SetConsoleCtrlHandler(OnControlEventDuringKeyWait, TRUE);
       for (;;) {
         INPUT_RECORD record{};
         DWORD got = 0;
         if (!ReadConsoleInputW(keyboard, &record, 1, &got) || got == 0) break;
         if (IsKeyPress(record)) break;
       }
+      SetConsoleCtrlHandler(OnControlEventDuringKeyWait, FALSE);
+      awaiting_key.store(nullptr);
     }
     SetConsoleMode(keyboard, saved);
   }

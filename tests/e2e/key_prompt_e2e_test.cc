@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/program_runner.h"
 
@@ -29,10 +31,6 @@ std::string ReadUntil(int master, std::string& seen, const std::string& wanted) 
 }
 
 TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
-  if (TestsWindowsProgram()) {
-    GTEST_SKIP() << "a pseudo-terminal: the Windows program waits for its key through the "
-                    "console, which this test cannot type into";
-  }
   ScratchDirectory dir;
   dir.Write("DALVECOR.LOG", Crlf("Dalvecor - Written By Varnoth") + "   ");
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
@@ -40,6 +38,10 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   // The child starts the program only once the key typed ahead is in the
   // terminal's input, so the key always comes before the prompt, however
   // busy the machine.
+  std::vector<std::string> command = ProgramCommand();
+  std::vector<char*> argv;
+  for (std::string& part : command) argv.push_back(part.data());
+  argv.push_back(nullptr);
   int typed_ahead[2];
   ASSERT_EQ(::pipe(typed_ahead), 0);
   int master = -1;
@@ -51,9 +53,9 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
     if (::read(typed_ahead[0], &go, 1) != 1) ::_exit(125);
     ::close(typed_ahead[0]);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
-    char* argv[] = {const_cast<char*>(DALVECOR_BINARY), nullptr};
-    char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("TZ=UTC"), nullptr};
-    ::execve(argv[0], argv, envp);
+    char* envp[] = {const_cast<char*>("TERM=xterm"), const_cast<char*>("TZ=UTC"),
+                    const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+    ::execve(argv[0], argv.data(), envp);
     ::_exit(127);
   }
   // A key typed ahead, before the prompt shows: it must be discarded.
@@ -65,10 +67,14 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   std::string seen;
   ReadUntil(master, seen, "Hit any key to return to system");
   ASSERT_NE(seen.find("Hit any key to return to system"), std::string::npos) << seen;
-  EXPECT_NE(seen.find("\x1b[2J"), std::string::npos) << "the screen is cleared first";
-  EXPECT_NE(seen.find("File already open in line No line number in module DALVECOR at address "
-                      "1000:0500"),
-            std::string::npos);
+  const std::size_t report = seen.find(
+      "File already open in line No line number in module DALVECOR at address 1000:0500");
+  EXPECT_NE(report, std::string::npos);
+  // The POSIX program clears the terminal with its control sequence; the
+  // Windows program blanks its console, which wine draws on the terminal as
+  // blank lines and the cursor sent home.
+  const char* const clear = TestsWindowsProgram() ? "\x1b[H" : "\x1b[2J";
+  EXPECT_LT(seen.find(clear), report) << "the screen is cleared first";
 
   // Still waiting: the key typed ahead did not end it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
