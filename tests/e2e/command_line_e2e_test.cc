@@ -185,8 +185,8 @@ TEST(CommandLineEndToEndTest, ATextThatCannotBeWrittenEndsWithStatusOne) {
 
 TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
   if (TestsWindowsProgram()) {
-    GTEST_SKIP() << "a pseudo-terminal: the Windows program clears its console through the "
-                    "console API, not with bytes a terminal would show";
+    GTEST_SKIP() << "a pseudo-terminal: wine draws the Windows program's console on it with "
+                    "control sequences of its own, even for plain text";
   }
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", kLog);
