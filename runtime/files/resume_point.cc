@@ -18,18 +18,65 @@ bool IdentifyQuietly(platform::FileSystem& file_system, platform::FileHandle han
 
 }  // namespace
 
+void ResumePoint::AppendWatch::Wrote(std::int64_t offset, std::string_view stored) {
+  const std::int64_t end = offset + static_cast<std::int64_t>(stored.size());
+  written_end_ = std::max(written_end_, end);
+  if (!written_whole_ || stored.empty()) return;
+  if (written_from_ < 0) written_from_ = offset;
+  // A block written again after a failure goes over its own first bytes.
+  const std::int64_t at = offset - written_from_;
+  if (at < 0 || at > static_cast<std::int64_t>(written_.size()) ||
+      written_.size() + stored.size() > kMostKnownBytes) {
+    written_whole_ = false;
+    written_.clear();
+    return;
+  }
+  try {
+    // Bytes stored past this write's end by an earlier try stay in the file.
+    const std::size_t keep_after = static_cast<std::size_t>(at) + stored.size();
+    if (keep_after < written_.size()) {
+      written_.replace(static_cast<std::size_t>(at), stored.size(), stored);
+    } else {
+      written_.resize(static_cast<std::size_t>(at));
+      written_.append(stored);
+    }
+  } catch (const std::bad_alloc&) {
+    written_whole_ = false;
+    written_.clear();
+  }
+}
+
 std::int64_t ResumePoint::PassStart(const platform::FileIdentity& identity) const {
   if (!point_ || !(point_->identity == identity)) return 0;
   if (point_->offset >= identity.size) return 0;
   return point_->offset;
 }
 
+std::optional<std::string_view> ResumePoint::KnownBytes(
+    const platform::FileIdentity& identity) const {
+  if (!known_ || PassStart(identity) == 0) return std::nullopt;
+  return std::string_view(*known_);
+}
+
 void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWatch& watch,
-                             bool at_end) {
-  if (watch.last_item_start_ && !watch.lines_read_ && at_end) {
-    point_ = Point{opened, *watch.last_item_start_};
-  } else {
+                             bool at_end, std::string_view block, std::int64_t block_offset) {
+  known_.reset();
+  if (!(watch.last_item_start_ && !watch.lines_read_ && at_end)) {
     point_.reset();
+    return;
+  }
+  point_ = Point{opened, *watch.last_item_start_};
+  // Kept only when the block in hand ran from before S to the size the
+  // opening found: then it holds every byte from S to the end.
+  const std::int64_t from = point_->offset - block_offset;
+  if (from < 0 || from > static_cast<std::int64_t>(block.size()) ||
+      block_offset + static_cast<std::int64_t>(block.size()) != opened.size) {
+    return;
+  }
+  try {
+    known_.emplace(block.substr(static_cast<std::size_t>(from)));
+  } catch (const std::bad_alloc&) {
+    known_.reset();
   }
 }
 
@@ -37,12 +84,24 @@ ResumePoint::AppendWatch ResumePoint::AppendOpened(const platform::FileIdentity&
   AppendWatch watch;
   if (!point_ || !point_->identity.SameFile(identity)) return watch;
   if (!(point_->identity == identity)) {
-    point_.reset();  // changed behind the table's back
+    Forget();  // changed behind the table's back
     return watch;
   }
   watch.keeps_point_ = true;
   watch.written_end_ = identity.size;
   return watch;
+}
+
+// The bytes before the point are text the pass read through, so none of them
+// is a Ctrl-Z: the window's bytes from the point on are all that can matter.
+std::optional<std::string_view> ResumePoint::LastBytes(const platform::FileIdentity& identity,
+                                                       std::int64_t window) const {
+  if (!known_ || !point_ || !(point_->identity == identity)) return std::nullopt;
+  if (point_->offset + static_cast<std::int64_t>(known_->size()) != identity.size) {
+    return std::nullopt;
+  }
+  const std::int64_t start = std::max(point_->offset, identity.size - window);
+  return std::string_view(*known_).substr(static_cast<std::size_t>(start - point_->offset));
 }
 
 // Only the table's bytes may have made the file grow: a size other than the
@@ -52,10 +111,30 @@ void ResumePoint::AppendEnding(platform::FileHandle handle, const AppendWatch& w
   platform::FileIdentity now;
   if (!IdentifyQuietly(file_system_, handle, &now) || !now.SameFile(point_->identity) ||
       now.size != watch.written_end_) {
-    point_.reset();
+    Forget();
     return;
   }
   point_->identity = now;
+  if (!known_) return;
+  // The bytes known stand before the first byte written, which lies at or
+  // after the point; together they must reach the file's end.
+  const std::int64_t keep = watch.written_from_ - point_->offset;
+  if (watch.written_from_ < 0) {
+    if (point_->offset + static_cast<std::int64_t>(known_->size()) != now.size) known_.reset();
+    return;
+  }
+  if (!watch.written_whole_ || keep < 0 || keep > static_cast<std::int64_t>(known_->size()) ||
+      watch.written_from_ + static_cast<std::int64_t>(watch.written_.size()) != now.size ||
+      static_cast<std::size_t>(keep) + watch.written_.size() > kMostKnownBytes) {
+    known_.reset();
+    return;
+  }
+  try {
+    known_->resize(static_cast<std::size_t>(keep));
+    known_->append(watch.written_);
+  } catch (const std::bad_alloc&) {
+    known_.reset();
+  }
 }
 
 }  // namespace dalvecor

@@ -16,8 +16,14 @@
 // appends, and that keeps the size its write gives, looks like the table's
 // own and is not seen.
 //
+// The point also keeps the file's bytes from S to its end when the pass had
+// them in hand, and adds what the table's own append wrote after them: while
+// the identity is unchanged, they are the file's bytes, so the next pass and
+// the next append's look for its append point need not read them again.
+//
 //   resume.PassStart(identity)                    -> 0, or where the last item began
-//   resume.PassEnding(identity, watch, at_end)    // keeps the point of a clean pass
+//   resume.KnownBytes(identity)                   -> the bytes from there to the end, or none
+//   resume.PassEnding(identity, watch, at_end, block, block_offset)
 //   watch = resume.AppendOpened(identity); ...; resume.AppendEnding(handle, watch)
 #ifndef DALVECOR_RUNTIME_FILES_RESUME_POINT_H_
 #define DALVECOR_RUNTIME_FILES_RESUME_POINT_H_
@@ -25,6 +31,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "runtime/platform/file_system.h"
 
@@ -32,6 +40,9 @@ namespace dalvecor {
 
 class ResumePoint {
  public:
+  // The most bytes kept from S on: a last item and a record or two.
+  static constexpr std::size_t kMostKnownBytes = 64 * 1024;
+
   // What a pass over one file has shown: where the item that its last read
   // gave began (while nothing has failed since), and whether it read lines,
   // whose ends need not fall where items end.
@@ -47,32 +58,48 @@ class ResumePoint {
     bool lines_read_ = false;
   };
 
-  // An append to one file: whether it is the file of the point, and the end
-  // of what it wrote.
+  // An append to one file: whether it is the file of the point, the end of
+  // what it wrote, and the bytes it stored, while they follow one another.
   class AppendWatch {
    public:
-    void Wrote(std::int64_t end) { written_end_ = std::max(written_end_, end); }
+    void Wrote(std::int64_t offset, std::string_view stored);
 
    private:
     friend class ResumePoint;
     bool keeps_point_ = false;
     std::int64_t written_end_ = 0;
+    std::int64_t written_from_ = -1;  // -1: nothing stored yet
+    std::string written_;
+    bool written_whole_ = true;  // `written_` is every byte stored from written_from_
   };
 
   explicit ResumePoint(platform::FileSystem& file_system) : file_system_(file_system) {}
 
   // Where a last-item pass over the file opened as `identity` starts.
   std::int64_t PassStart(const platform::FileIdentity& identity) const;
+  // The file's bytes from PassStart(identity) to its end, when they are in
+  // hand; else nothing.
+  std::optional<std::string_view> KnownBytes(const platform::FileIdentity& identity) const;
   // A last-item pass closing: `opened` is the identity it opened the file
   // with, before it read a byte, so a change made while it read is seen at
   // the next look. The point is kept only when the pass read items alone
-  // and reached the end after one.
-  void PassEnding(const platform::FileIdentity& opened, const PassWatch& watch, bool at_end);
+  // and reached the end after one. `block` is what the pass last had in hand,
+  // from `block_offset` on.
+  void PassEnding(const platform::FileIdentity& opened, const PassWatch& watch, bool at_end,
+                  std::string_view block, std::int64_t block_offset);
   // An append opening the file as `identity`.
   AppendWatch AppendOpened(const platform::FileIdentity& identity);
+  // Of the last `window` bytes of the file opened as `identity`, those that
+  // may hold a Ctrl-Z (the rest lie before the point), when the point has
+  // them in hand.
+  std::optional<std::string_view> LastBytes(const platform::FileIdentity& identity,
+                                            std::int64_t window) const;
   // Just before the appended file is let go, after a failed write as well.
   void AppendEnding(platform::FileHandle handle, const AppendWatch& watch);
-  void Forget() { point_.reset(); }
+  void Forget() {
+    point_.reset();
+    known_.reset();
+  }
 
  private:
   struct Point {
@@ -82,6 +109,7 @@ class ResumePoint {
 
   platform::FileSystem& file_system_;
   std::optional<Point> point_;
+  std::optional<std::string> known_;  // the file's bytes from the point's offset to its end
 };
 
 }  // namespace dalvecor

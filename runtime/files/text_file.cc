@@ -21,9 +21,20 @@ TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* proce
     : file_system_(file_system), process_(process), resume_point_(file_system) {}
 
 TextFiles::~TextFiles() {
-  for (std::unique_ptr<OpenFile>& file : table_) {
-    if (file != nullptr) file_system_.Close(file->handle);
-  }
+  for (const int n : open_numbers_) file_system_.Close(table_[static_cast<std::size_t>(n)]->handle);
+}
+
+void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
+  table_[static_cast<std::size_t>(n)] = std::move(file);
+  open_numbers_.insert(std::upper_bound(open_numbers_.begin(), open_numbers_.end(), n), n);
+}
+
+std::unique_ptr<TextFiles::OpenFile> TextFiles::Leave(int n) {
+  open_numbers_.erase(std::find(open_numbers_.begin(), open_numbers_.end(), n));
+  std::unique_ptr<OpenFile> file = std::move(table_[static_cast<std::size_t>(n)]);
+  // The block goes back for the next opening: one serves the whole run.
+  if (file->reader) spare_block_ = file->reader->TakeBlock();
+  return file;
 }
 
 bool TextFiles::IsOpen(int n) const { return Find(n) != nullptr; }
@@ -69,28 +80,42 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
       result = WhatIsMissing(file_system_, entry, std::move(result));
     }
   }
-  if (!result.ok()) RaiseHostError(HostOperation::kOpenForReading, result, full_name);
+  if (!result.ok()) {
+    read_opening_.reset();
+    RaiseHostError(HostOperation::kOpenForReading, result, full_name);
+  }
 
   // The host lets a directory, a FIFO or a device be opened for reading;
   // DOS denies access to a directory entry that is not a file. A FIFO would
   // wait for a writer, a device such as /dev/zero never ends.
+  read_opening_.reset();
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
+  read_opening_ = ReadOpening{full_name, entry, entry == PreferredEntry(name), identity};
 
   auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kReading,
                                                   .full_name = full_name,
                                                   .handle = handle,
                                                   .identity = identity,
                                                   .pass = pass});
+  // A last-item pass, made for every elapsed line, ends where the opening's
+  // size says; any other pass reads on until the host finds no more.
+  const bool last_item = pass == ReadingPass::kLastItem;
   file->reader.emplace(file_system_, handle,
-                       pass == ReadingPass::kLastItem ? resume_point_.PassStart(identity) : 0,
-                       full_name);
-  table_[static_cast<std::size_t>(n)] = std::move(file);
+                       last_item ? identity.size : TextReader::kSizeUnknown,
+                       last_item ? resume_point_.PassStart(identity) : 0, full_name,
+                       std::move(spare_block_));
+  if (last_item) {
+    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
+      file->reader->TakeKnownBytes(*known);
+    }
+  }
+  Enter(n, std::move(file));
 }
 
 bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
-  return std::any_of(table_.begin(), table_.end(), [&](const std::unique_ptr<OpenFile>& file) {
-    return file != nullptr && file->identity.SameFile(identity);
+  return std::any_of(open_numbers_.begin(), open_numbers_.end(), [&](int n) {
+    return table_[static_cast<std::size_t>(n)]->identity.SameFile(identity);
   });
 }
 
@@ -109,10 +134,19 @@ FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation ope
 }
 
 void TextFiles::CheckNameFree(const Text& full_name) const {
-  for (const std::unique_ptr<OpenFile>& file : table_) {
-    if (file != nullptr && file->full_name == full_name) RaiseError(kFileAlreadyOpen);
+  for (const int n : open_numbers_) {
+    if (table_[static_cast<std::size_t>(n)]->full_name == full_name) RaiseError(kFileAlreadyOpen);
   }
 }
+
+namespace {
+
+[[noreturn]] void RaiseOpenAlready(const Text& full_name) {
+  RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, full_name,
+                 "it is a file this run has open already");
+}
+
+}  // namespace
 
 // A log that is a link to the history file must not be appended to while it
 // is read: the host file counts as well as the full name, and that is told
@@ -127,17 +161,33 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
       ResolveName(file_system_, name,
                   found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
                                                               : PreferredEntryIs::kThere);
-  constexpr std::string_view kOpenAlready = "it is a file this run has open already";
   if (resolved.host_entry != preferred) {
     if (file_system_.IdentifyName(resolved.host_entry, &existing).ok() && IsOpenAs(existing)) {
-      RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, resolved.full_name,
-                     kOpenAlready);
+      RaiseOpenAlready(resolved.full_name);
     }
   } else if (found.ok() && IsOpenAs(existing)) {
-    RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, resolved.full_name,
-                   kOpenAlready);
+    RaiseOpenAlready(resolved.full_name);
   }
   return resolved;
+}
+
+// The same look, answered by what the read opening of this name has just
+// found: the entry it opened and the host file that was. The upper-case
+// entry is looked at again only when the opening did not find it there.
+// Nothing when the opening cannot answer.
+std::optional<TextFiles::ReadOpening> TextFiles::ResolveFromReadOpening(const Text& name) {
+  std::optional<ReadOpening> opening = std::move(read_opening_);
+  read_opening_.reset();
+  if (!opening || opening->full_name != FullName(name)) return std::nullopt;
+  if (!opening->preferred) {
+    FileIdentity existing;
+    if (file_system_.IdentifyName(PreferredEntry(name), &existing).condition !=
+        HostCondition::kNotFound) {
+      return std::nullopt;  // the look is made as usual, and its answer kept
+    }
+  }
+  if (IsOpenAs(opening->identity)) RaiseOpenAlready(opening->full_name);
+  return opening;
 }
 
 void TextFiles::NoteAppended(const std::string& host_name) {
@@ -150,23 +200,42 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   const Text full_name = FullName(name);
   CheckNumberFree(n);
   CheckNameFree(full_name);
-  const ResolvedName resolved = ResolveForAppending(name);
 
   std::string opened;
-  const FileHandle handle =
-      OpenForAppendingOrCreate(resolved, &opened);
+  FileHandle handle = platform::kNoFileHandle;
+  const std::optional<ReadOpening> known = ResolveFromReadOpening(name);
+  if (known) {
+    const ResolvedName resolved{full_name, known->entry, full_name};
+    handle = OpenForAppendingOrCreate(resolved, &opened, IfMissing::kGiveUp);
+  }
+  // An entry that has gone since the read opening is looked for afresh.
+  if (handle == platform::kNoFileHandle) {
+    handle = OpenForAppendingOrCreate(ResolveForAppending(name), &opened, IfMissing::kCreate);
+  }
   // Only a regular file is appended to: /dev/full would refuse every write.
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
-  const std::int64_t append_point = FindAppendPoint(handle, identity.size, full_name);
+  // Another host file than the read opening found: the look is made again
+  // on what was opened.
+  if (known && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
+    file_system_.Close(handle);
+    RaiseOpenAlready(full_name);
+  }
+  std::optional<std::int64_t> append_point;
+  if (const std::optional<std::string_view> last = resume_point_.LastBytes(identity,
+                                                                           kAppendPointWindow)) {
+    append_point = AppendPointIn(*last, identity.size);
+  } else {
+    append_point = FindAppendPoint(handle, identity.size, full_name);
+  }
 
-  table_[static_cast<std::size_t>(n)] = std::make_unique<OpenFile>(
-      OpenFile{.mode = Mode::kAppending,
-               .full_name = full_name,
-               .handle = handle,
-               .identity = identity,
-               .block_offset = append_point});
-  table_[static_cast<std::size_t>(n)]->append_watch = resume_point_.AppendOpened(identity);
+  auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kAppending,
+                                                  .full_name = full_name,
+                                                  .handle = handle,
+                                                  .identity = identity,
+                                                  .block_offset = *append_point});
+  file->append_watch = resume_point_.AppendOpened(identity);
+  Enter(n, std::move(file));
   BeginAppending();
   NoteAppended(opened);
 }
@@ -197,13 +266,16 @@ void TextFiles::SyncAppendedFiles() {
 }
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const ResolvedName& resolved,
-                                               std::string* opened_name) {
+                                               std::string* opened_name, IfMissing if_missing) {
   const std::string& creation = resolved.creation;
   const Text& full_name = resolved.full_name;
   std::string& opened = *opened_name;
   opened = resolved.host_entry;
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
+  if (result.condition == HostCondition::kNotFound && if_missing == IfMissing::kGiveUp) {
+    return platform::kNoFileHandle;
+  }
   if (result.condition == HostCondition::kNotFound) {
     opened = creation;
     result = file_system_.Create(opened);
@@ -249,9 +321,14 @@ std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size,
     if (got == 0) break;  // shorter than it was a moment ago: its end is here
     have += got;
   }
-  // A Ctrl-Z that ends the text is written over; one further back stays.
-  const char* ctrl_z = std::find(tail, tail + have, TextReader::kCtrlZ);
-  return start + (ctrl_z - tail);
+  return AppendPointIn(std::string_view(tail, have), start + static_cast<std::int64_t>(have));
+}
+
+// A Ctrl-Z that ends the text is written over; one further back stays.
+std::int64_t TextFiles::AppendPointIn(std::string_view last_bytes, std::int64_t end) {
+  const std::size_t ctrl_z = last_bytes.find(TextReader::kCtrlZ);
+  const std::int64_t start = end - static_cast<std::int64_t>(last_bytes.size());
+  return ctrl_z == std::string_view::npos ? end : start + static_cast<std::int64_t>(ctrl_z);
 }
 
 void TextFiles::CloseFile(int n) {
@@ -260,8 +337,8 @@ void TextFiles::CloseFile(int n) {
   if (file->mode == Mode::kAppending && !file->block.empty()) {
     WriteBlock(n, *file, OnWriteFailure::kClose);
   }
-  const std::unique_ptr<OpenFile> closing = std::move(table_[static_cast<std::size_t>(n)]);
-  FileLeaving(*closing);
+  FileLeaving(*file);  // while the pass's last block is in hand
+  const std::unique_ptr<OpenFile> closing = Leave(n);
   const HostResult result = file_system_.Close(closing->handle);
   if (closing->mode == Mode::kAppending) EndAppending();
   if (!result.ok()) {
@@ -276,7 +353,8 @@ void TextFiles::FileLeaving(const OpenFile& file) {
   if (file.mode == Mode::kAppending) {
     resume_point_.AppendEnding(file.handle, file.append_watch);
   } else if (file.pass == ReadingPass::kLastItem) {
-    resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end());
+    resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end(),
+                             file.reader->block(), file.reader->block_offset());
   }
 }
 
@@ -285,12 +363,13 @@ void TextFiles::CloseAllFiles() {
 }
 
 void TextFiles::Release(int n) {
-  const std::unique_ptr<OpenFile> released = std::move(table_[static_cast<std::size_t>(n)]);
-  if (released->mode == Mode::kAppending) {
-    resume_point_.AppendEnding(released->handle, released->append_watch);
-  } else if (released->pass == ReadingPass::kLastItem) {
+  const OpenFile& file = *table_[static_cast<std::size_t>(n)];
+  if (file.mode == Mode::kAppending) {
+    resume_point_.AppendEnding(file.handle, file.append_watch);
+  } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.Forget();  // the pass did not end
   }
+  const std::unique_ptr<OpenFile> released = Leave(n);
   if (!file_system_.Close(released->handle).ok()) resume_point_.Forget();
   if (released->mode == Mode::kAppending) EndAppending();
 }

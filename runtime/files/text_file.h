@@ -146,6 +146,20 @@ class TextFiles {
     ResumePoint::AppendWatch append_watch = {};  // appending: the same
   };
   enum class OnWriteFailure { kCloseIfDiskFull, kClose };
+  enum class IfMissing { kCreate, kGiveUp };
+  // What the last opening for reading found: the entry it opened (the
+  // upper-case one, `preferred`, or the directory's spelling) and its host
+  // file. An opening for appending of the same name right after it uses
+  // that instead of looking at the entry again.
+  struct ReadOpening {
+    Text full_name;
+    std::string entry;
+    bool preferred = true;
+    platform::FileIdentity identity;
+  };
+
+  void Enter(int n, std::unique_ptr<OpenFile> file);
+  std::unique_ptr<OpenFile> Leave(int n);
 
   OpenFile* Find(int n) const;
   void CheckNumberFree(int n) const;
@@ -155,17 +169,21 @@ class TextFiles {
   // The opening's steps, each raising its own errors.
   void CheckNameFree(const Text& full_name) const;
   ResolvedName ResolveForAppending(const Text& name) const;
+  std::optional<ReadOpening> ResolveFromReadOpening(const Text& name);
   // The identity of what was just opened, when it is a regular file; else
   // the handle is let go and the error raised.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle,
                                              HostOperation operation, const Text& full_name);
   void NoteAppended(const std::string& host_name);
+  // kGiveUp: gives kNoFileHandle when the entry is missing, creating nothing.
   platform::FileHandle OpenForAppendingOrCreate(const ResolvedName& resolved,
-                                                std::string* opened);
+                                                std::string* opened, IfMissing if_missing);
   void BeginAppending();
   void EndAppending();
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size,
                                const Text& full_name);
+  // The append point among the file's last bytes, which end at `end`.
+  static std::int64_t AppendPointIn(std::string_view last_bytes, std::int64_t end);
   void Put(int n, OpenFile& file, std::string_view bytes);
   void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
   // Takes n out of the table and closes its host file, keeping quiet about a
@@ -180,7 +198,10 @@ class TextFiles {
   std::vector<std::string> appended_;  // host names, each once
   Text raw_item_;                      // ReadItem's bytes before the value is taken
   ResumePoint resume_point_;
+  std::optional<ReadOpening> read_opening_;
+  std::unique_ptr<char[]> spare_block_;  // a reading block between openings
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
+  std::vector<int> open_numbers_;  // the numbers in use, lowest first
 };
 
 }  // namespace dalvecor

@@ -31,7 +31,8 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   std::size_t stored = 0;
   const platform::HostResult result = file_system_.WriteAt(
       file.handle, file.block_offset, file.block.data(), file.block.size(), &stored);
-  file.append_watch.Wrote(file.block_offset + static_cast<std::int64_t>(stored));
+  file.append_watch.Wrote(file.block_offset,
+                          std::string_view(file.block).substr(0, std::min(stored, file.block.size())));
   if (result.ok() && stored == file.block.size()) {
     file.block_offset += static_cast<std::int64_t>(stored);
     file.block.clear();

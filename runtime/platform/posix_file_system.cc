@@ -8,6 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
+// Hosts without it read as they always did.
+#ifndef O_NOATIME
+#define O_NOATIME 0
+#endif
+
 namespace dalvecor::platform {
 namespace {
 
@@ -34,7 +39,10 @@ FileIdentity IdentityOf(const struct stat& status) {
 
 int OpenFlags(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return O_RDONLY;
+    // Reading leaves the access time alone where the host lets it: the
+    // history is read right after every append, and an access time moved
+    // on each time is one more inode write a line.
+    case OpenMode::kRead: return O_RDONLY | O_NOATIME;
     case OpenMode::kReadWrite: return O_RDWR;
     case OpenMode::kWriteOnly: return O_WRONLY;
   }
@@ -48,12 +56,21 @@ HostResult Ok() { return {}; }
 // errno as it stands after a failed call.
 HostResult Failure() { return HostResultOf(errno); }
 
-int OpenDescriptor(const std::string& name, int flags) {
+int OpenOnce(const std::string& name, int flags) {
   int descriptor;
   do {
     descriptor = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   } while (descriptor < 0 && errno == EINTR);
   return descriptor;
+}
+
+// O_NOATIME is only for the file's owner (or a privileged caller): anyone
+// else is refused with EPERM, and opens as before without it. A refusal
+// that stays is the host's answer to the plain opening too.
+int OpenDescriptor(const std::string& name, int flags) {
+  const int descriptor = OpenOnce(name, flags);
+  if (descriptor >= 0 || errno != EPERM || (flags & O_NOATIME) == 0) return descriptor;
+  return OpenOnce(name, flags & ~O_NOATIME);
 }
 
 }  // namespace

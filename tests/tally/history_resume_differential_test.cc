@@ -214,8 +214,14 @@ struct Outcome {
   std::vector<std::int64_t> pass_starts;  // where each read of the history began
 };
 
+// A pass that read nothing: it went on from the bytes the program had in
+// hand (or the file was empty).
+constexpr std::int64_t kNoRead = -1;
+
 // The offset of each pass's first read: the first read of the history after
-// each opening for reading.
+// each opening for reading, or kNoRead. A pass reads whole blocks; the look
+// back for a cut record reads less, and the opening of the end's sync is no
+// pass.
 std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
   std::vector<std::int64_t> starts;
   bool awaiting = false;
@@ -225,8 +231,12 @@ std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
       awaiting = call.result == platform::HostCondition::kNone &&
                  call.mode == platform::OpenMode::kRead;
     }
-    if (call.op == FakeOp::kClose) awaiting = false;
-    if (call.op == FakeOp::kRead && awaiting) {
+    if (call.op == FakeOp::kSync) awaiting = false;
+    if (call.op == FakeOp::kClose) {
+      if (awaiting) starts.push_back(kNoRead);
+      awaiting = false;
+    }
+    if (call.op == FakeOp::kRead && awaiting && call.size == TextReader::kBlockSize) {
       starts.push_back(call.offset);
       awaiting = false;
     }
@@ -264,6 +274,7 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   out.screen = host.console.output;
   if (host.fs.Exists(kHistoryName)) out.history = host.fs.Contents(kHistoryName);
   out.pass_starts = PassStarts(host.fs);
+
   return out;
 }
 
@@ -299,8 +310,8 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
     const Outcome resumed = RunOver(w, HistoryReading::kResume);
     const Outcome full = RunOver(w, HistoryReading::kFullReread);
     ExpectSame(resumed, full);
-    for (std::int64_t start : full.pass_starts) ASSERT_EQ(start, 0);
-    for (std::int64_t start : resumed.pass_starts) resumed_passes += start > 0;
+    for (std::int64_t start : full.pass_starts) ASSERT_TRUE(start == 0 || start == kNoRead);
+    for (std::int64_t start : resumed.pass_starts) resumed_passes += start != 0;
     if (::testing::Test::HasFailure()) return;  // one case in full is enough to read
   }
   // The generator reaches every case that decides exactness, and the fast
@@ -369,11 +380,12 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
       const Outcome full = RunOver(w, HistoryReading::kFullReread, &tampering);
       ExpectSame(resumed, full);
       // The first read is whole. The second follows the change, and must be
-      // whole too; the third has only the program's own append before it.
+      // whole too; the third has only the program's own append before it,
+      // and goes on from the bytes in hand.
       ASSERT_EQ(resumed.pass_starts.size(), 3u);
       EXPECT_EQ(resumed.pass_starts[0], 0);
       EXPECT_EQ(resumed.pass_starts[1], 0);
-      EXPECT_GT(resumed.pass_starts[2], 0);
+      EXPECT_EQ(resumed.pass_starts[2], kNoRead);
     }
   }
 }

@@ -84,7 +84,8 @@ TEST(TextFileLastItemTest, ALastItemPassEndsAsAWholePassDoes) {
 // Between two last-item passes over "a\r\nbc\r\n" (whose last item begins
 // at offset 3), something happens to the file; the second pass must start at
 // 3 only when nothing but the table's own appends touched the file, and end
-// as a whole pass would either way.
+// as a whole pass would either way. Starting at 3 it reads nothing: the
+// bytes from 3 on, the table's own appends with them, are in hand.
 TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
   const std::string bytes = "a\r\nbc\r\n";
   const struct {
@@ -148,12 +149,6 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
          EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), 0);
        },
        0},
-      {"a last-item pass that met an error",
-       [](TextFiles& files, FakeFileSystem& fs) {
-         fs.InjectFault(FakeFault{.op = FakeOp::kRead, .name = kFile});
-         EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem).error, kDeviceIoError);
-       },
-       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,10 +160,83 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
     const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
     const LoopResult resumed = ReadLoop(files, ReadingPass::kLastItem);
     const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
-    ASSERT_GT(reads.size(), reads_before);
-    EXPECT_EQ(reads[reads_before].offset, c.start);
+    if (c.start == 0) {
+      ASSERT_GT(reads.size(), reads_before);
+      EXPECT_EQ(reads[reads_before].offset, 0);
+    } else {
+      EXPECT_EQ(reads.size(), reads_before) << "the bytes from " << c.start << " were in hand";
+    }
     EXPECT_EQ(resumed, ReadLoop(files, ReadingPass::kWhole));
     EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// Where the last item began in an earlier block than the pass's last, the
+// bytes from there are not all in hand: the next pass reads them again, from
+// where that item began, and the append point is sought by reading.
+TEST(TextFileLastItemTest, ALastItemAcrossBlocksIsReadAgainFromItsStart) {
+  const std::int64_t start = static_cast<std::int64_t>(TextReader::kBlockSize) - 3;
+  std::string bytes;
+  while (bytes.size() + 100 < static_cast<std::size_t>(start)) {
+    bytes += std::string(98, 'x') + "\r\n";
+  }
+  bytes += std::string(static_cast<std::size_t>(start) - bytes.size() - 2, 'x') + "\r\n";
+  bytes += "last item\r\n";
+  for (const bool read_fails : {false, true}) {
+    SCOPED_TRACE(read_fails ? "the read from there fails" : "the read from there works");
+    FakeFileSystem fs;
+    fs.AddFile(kFile, bytes);
+    TextFiles files(fs);
+    ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"last item"});
+    files.OpenForAppending(kFile, 3);
+    files.WriteLine(3, "de");
+    files.CloseFile(3);
+    const std::vector<fakes::FakeCall> appending_reads = fs.CallsOf(FakeOp::kRead, kFile);
+    ASSERT_EQ(appending_reads.size(), 3u);  // two blocks, then the append point's
+    EXPECT_EQ(appending_reads[2].offset, static_cast<std::int64_t>(bytes.size()) - 128);
+    if (read_fails) fs.InjectFault(FakeFault{.op = FakeOp::kRead, .name = kFile});
+    const LoopResult expected = read_fails ? LoopResult{"", kDeviceIoError} : LoopResult{"de"};
+    EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem), expected);
+    EXPECT_EQ(fs.CallsOf(FakeOp::kRead, kFile).at(3).offset, start);
+    EXPECT_EQ(fs.Contents(kFile), bytes + "de\r\n");
+    if (!read_fails) continue;
+    // A pass that met an error keeps no point: the next starts at byte 0.
+    EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"de"});
+    EXPECT_EQ(fs.CallsOf(FakeOp::kRead, kFile).at(4).offset, 0);
+  }
+}
+
+// With the bytes in hand, an append finds its append point among them, as
+// a read of the last 128 bytes would: over a Ctrl-Z that ends the text, after
+// one further back, and at the end otherwise.
+TEST(TextFileLastItemTest, TheAppendPointComesFromTheBytesInHand) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string after;
+  } cases[] = {
+      {"no Ctrl-Z", "a\r\nbc\r\n", "a\r\nbc\r\nde\r\n"},
+      {"a Ctrl-Z at the end", "a\r\nbc\r\n\x1A", "a\r\nbc\r\nde\r\n"},
+      {"a Ctrl-Z with bytes after it", "a\r\nbc\x1Azz", "a\r\nbcde\r\n"},
+      {"a Ctrl-Z further back than 128 bytes",
+       "\x1A" + std::string(200, 'y') + "\r\nbc\r\n",
+       "\x1A" + std::string(200, 'y') + "\r\nbc\r\nde\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem fs;
+    fs.AddFile(kFile, c.bytes);
+    TextFiles files(fs);
+    ReadLoop(files, ReadingPass::kLastItem);
+    const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
+    files.OpenForAppending(kFile, 3);
+    files.WriteLine(3, "de");
+    files.CloseFile(3);
+    EXPECT_EQ(fs.Contents(kFile), c.after);
+    // Only a pass whose last item was not at byte 0 keeps the bytes.
+    if (c.bytes[0] != '\x1A') {
+      EXPECT_EQ(fs.CallsOf(FakeOp::kRead, kFile).size(), reads_before);
+    }
   }
 }
 
