@@ -27,11 +27,7 @@ std::string History() { return std::string(kHistoryFileName); }
 // The statements of the program, by what they work on.
 bool ReadsTheLog(std::uint16_t offset) { return offset >= 0x0040 && offset <= 0x0090; }
 bool ReadsTheHistory(std::uint16_t offset) { return offset >= 0x0210 && offset <= 0x0250; }
-bool ParsesThePreviousTotal(std::uint16_t offset) {
-  return offset >= 0x0270 && offset <= 0x02C0;
-}
 bool TakesTheElapsedField(std::uint16_t offset) { return offset >= 0x0300 && offset <= 0x0320; }
-bool AddsToTheTotal(std::uint16_t offset) { return offset >= 0x0330 && offset <= 0x0350; }
 
 }  // namespace
 
@@ -72,16 +68,9 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
     return History() + ": the last item is " + std::to_string(kMaxTextLength) +
            " bytes or longer";
   }
-  if (ParsesThePreviousTotal(at)) {
-    return History() + ": the last total line \"" + state_.last_item +
-           "\" is not minutes and seconds";
-  }
   if (TakesTheElapsedField(at)) {
     return LogLine(state_.log_lines_read) + ": elapsed time \"" + state_.elapsed_field +
            "\" is not minutes and seconds";
-  }
-  if (AddsToTheTotal(at)) {
-    return LogLine(state_.log_lines_read) + ": the running total grows too large to add to";
   }
   if (at == 0x0370) {
     return LogLine(state_.log_lines_read) +
