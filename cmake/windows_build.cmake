@@ -27,7 +27,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${DALVECOR_WINE_RUN} @ON
 # Test discovery runs the test programs at build time: through wine-run too.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${DALVECOR_WINE_RUN})
 
-if(DALVECOR_TESTS AND NOT TARGET GTest::gtest_main)
+if(BUILD_TESTING AND NOT TARGET GTest::gtest_main)
   set(DALVECOR_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest sources to build for the cross-built tests (Debian: googletest)")
   if(NOT EXISTS ${DALVECOR_GOOGLETEST_SOURCE}/CMakeLists.txt)

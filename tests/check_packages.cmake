@@ -1,0 +1,75 @@
+# The packages as a user gets them: cpack makes the .tar.gz and the .deb from
+# this build tree into WORK; the .deb must hold the program and its manual
+# page and name the libraries it needs, and the program of the unpacked
+# .tar.gz must run.
+#
+#   cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DDPKG_DEB=... -DWORK=...
+#         -DVERSION=... -P check_packages.cmake
+#
+# Without dpkg-deb the test says so and is counted as skipped.
+if(NOT DPKG_DEB)
+  message("SKIPPED: dpkg-deb not found (Debian: dpkg); the packages were not checked")
+  return()
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CPACK} --config ${CONFIG} -G "TGZ;DEB" -B ${WORK}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed (${status}):\n${output}")
+endif()
+
+file(GLOB debs ${WORK}/*.deb)
+file(GLOB archives ${WORK}/*.tar.gz)
+list(LENGTH debs deb_count)
+list(LENGTH archives archive_count)
+if(NOT deb_count EQUAL 1 OR NOT archive_count EQUAL 1)
+  message(FATAL_ERROR "expected one .deb and one .tar.gz in ${WORK}, found: ${debs} ${archives}")
+endif()
+
+# The .deb: its file list, and the fields a package manager reads.
+execute_process(COMMAND ${DPKG_DEB} -c ${debs} RESULT_VARIABLE status OUTPUT_VARIABLE listing)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "dpkg-deb -c ${debs} failed (${status})")
+endif()
+foreach(path ./usr/bin/dalvecor ./usr/share/man/man1/dalvecor.1)
+  if(NOT listing MATCHES " ${path}\n")
+    message(FATAL_ERROR "the .deb does not hold ${path}:\n${listing}")
+  endif()
+endforeach()
+foreach(field Package Version Maintainer Description Depends)
+  execute_process(COMMAND ${DPKG_DEB} -f ${debs} ${field} OUTPUT_VARIABLE value
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(value STREQUAL "")
+    message(FATAL_ERROR "the .deb has no ${field} field")
+  endif()
+  set(deb_${field} "${value}")
+endforeach()
+if(NOT deb_Version STREQUAL VERSION)
+  message(FATAL_ERROR "the .deb's version is '${deb_Version}', not ${VERSION}")
+endif()
+# The dependencies come from the libraries the program is linked with.
+if(NOT deb_Depends MATCHES "libc6")
+  message(FATAL_ERROR "the .deb's dependencies do not name the C library: '${deb_Depends}'")
+endif()
+
+# The .tar.gz: unpacked, its program answers --version.
+set(unpacked ${WORK}/unpacked)
+file(MAKE_DIRECTORY ${unpacked})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xzf ${archives}
+  WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "unpacking ${archives} failed (${status})")
+endif()
+file(GLOB program ${unpacked}/*/bin/dalvecor)
+file(GLOB page ${unpacked}/*/share/man/man1/dalvecor.1)
+if(NOT program OR NOT page)
+  message(FATAL_ERROR "the .tar.gz does not hold bin/dalvecor and share/man/man1/dalvecor.1")
+endif()
+execute_process(COMMAND ${program} --version
+  RESULT_VARIABLE status OUTPUT_VARIABLE version_text ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT version_text MATCHES "^dalvecor ${VERSION}\n")
+  message(FATAL_ERROR "the unpacked dalvecor --version gave status ${status}:\n${version_text}${errors}")
+endif()
+message("${deb_Package} ${deb_Version}: ${debs} and ${archives}; depends on ${deb_Depends}")
