@@ -79,8 +79,8 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
                 : ": the elapsed line would make a record the history could not read back");
   }
   // Nothing the program should ever meet.
-  return "internal error: " + std::string(ErrorMessage(number)) + " (error " +
-         std::to_string(number) + ") at " + StatementAddress(error.location);
+  return "internal error: " + std::string(ErrorMessage(number)) + " at " +
+         StatementAddress(error.location);
 }
 
 std::vector<std::string> ProgramDiagnostics::Warnings() const {
