@@ -1,7 +1,9 @@
 // The end test, line reading and item reading: which bytes end a line or an
 // item, which are dropped, and which are kept.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -9,7 +11,9 @@
 #include "runtime/control/run_time_error.h"
 #include "runtime/files/text_file.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -154,6 +158,78 @@ bool ScanItem(TextReader& in, Text& raw) {
   return false;
 }
 
+}  // namespace
+
+// The scanner that passes over whole items, built twice: with 16-byte
+// compares for any machine, and with 32-byte ones for machines that have
+// them (chosen once, when the first pass runs). Each build finds the bytes
+// that may end an unquoted item by MaskOf, the bit mask of 64 bytes: every
+// control byte and the comma (two compares where four would be needed for
+// CR, LF, NUL and comma alone); the scanner passes over a tab or another
+// control byte it finds there.
+namespace portable_scan {
+
+inline std::uint64_t MaskOf(const char* from) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  const __m128i comma = _mm_set1_epi8(kComma);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk);
+    const __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi8(chunk, comma));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            << (16 * part);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x20 || byte == kComma) mask |= std::uint64_t{1} << i;
+  }
+#endif
+  return mask;
+}
+
+#include "runtime/files/item_skip.inc"
+
+}  // namespace portable_scan
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DALVECOR_WIDE_SCAN 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide_scan {
+
+inline std::uint64_t MaskOf(const char* from) {
+  const __m256i last_control = _mm256_set1_epi8(0x1F);
+  const __m256i comma = _mm256_set1_epi8(kComma);
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, last_control), chunk);
+    const __m256i hits = _mm256_or_si256(control, _mm256_cmpeq_epi8(chunk, comma));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+            << (32 * part);
+  }
+  return mask;
+}
+
+#include "runtime/files/item_skip.inc"
+
+}  // namespace wide_scan
+#pragma GCC pop_options
+#endif
+
+namespace {
+
+std::size_t SkipWholeItems(std::string_view bytes) {
+#if DALVECOR_WIDE_SCAN
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return wide_scan::SkipWholeItems(bytes);
+#endif
+  return portable_scan::SkipWholeItems(bytes);
+}
+
 // The raw item keeps its opening quote. Its value: past leading spaces, tabs
 // and LFs, either what a quote opens (up to the next quote), or the rest
 // without trailing spaces; a tab at the end stays.
@@ -216,6 +292,8 @@ Text TextFiles::ReadItem(int n) {
   // reused.
   Text& raw = raw_item_;
   for (;;) {
+    // The items that more follow in hand are passed over without a copy.
+    if (file.pass == ReadingPass::kLastItem) in.Skip(SkipWholeItems(in.InHand()));
     const std::int64_t start = in.position();
     ScanItem(in, raw);
     if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
@@ -239,7 +317,7 @@ ItemsRead ReadItemsOf(std::string_view bytes) {
     const std::size_t start = static_cast<std::size_t>(in.position());
     read.quote_open = ScanItem(in, raw);
     read.last_item_start = start;
-    read.last_item = ItemValue(raw);
+    if (in.Peek() == kEnd) read.last_item = ItemValue(raw);
   }
   return read;
 }
