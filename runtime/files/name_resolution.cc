@@ -64,6 +64,27 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
   return resolved;
 }
 
+const std::string* NameMemory::Recall(const Text& full_name,
+                                      const platform::FileIdentity& directory) const {
+  if (!entry_ || entry_->full_name != full_name || entry_->device != directory.device ||
+      entry_->inode != directory.inode || entry_->modified_ns != directory.modified_ns) {
+    return nullptr;
+  }
+  // In unsigned arithmetic: times are only compared, and may lie far apart.
+  const bool long_after =
+      entry_->listed_after_ns > entry_->modified_ns &&
+      static_cast<std::uint64_t>(entry_->listed_after_ns) -
+              static_cast<std::uint64_t>(entry_->modified_ns) >=
+          static_cast<std::uint64_t>(kCoarsestTimeNs);
+  return long_after ? &entry_->spelling : nullptr;
+}
+
+void NameMemory::Remember(const Text& full_name, std::string spelling,
+                          const platform::FileIdentity& directory) {
+  entry_ = Entry{full_name,         std::move(spelling),  directory.device,
+                 directory.inode,   directory.modified_ns, latest_host_time_};
+}
+
 platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,
                                    platform::HostResult not_found) {
   using platform::HostCondition;

@@ -6,6 +6,9 @@
 #ifndef DALVECOR_RUNTIME_FILES_NAME_RESOLUTION_H_
 #define DALVECOR_RUNTIME_FILES_NAME_RESOLUTION_H_
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "runtime/platform/file_system.h"
@@ -37,6 +40,46 @@ enum class PreferredEntryIs { kUnknown, kMissing, kThere };
 // raises for a host refusal: the opening reports those.
 ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
                          PreferredEntryIs preferred = PreferredEntryIs::kUnknown);
+
+// NameMemory: the spelling that a listing of the current directory gave for
+// a full name, kept with the directory's identity (device, inode and
+// modification time), so that a later resolution of that name need not list
+// the directory again while it shows no change. A listing made while the
+// directory's modification time lay within kCoarsestTimeNs of it is not
+// trusted: on a file system with coarse times, a change in the same tick
+// would leave the time as it was. When the listing was made is known from the
+// host's own times: any time the host gave a file before the listing (the
+// history's, as this run's last append left it) is no later than it.
+//
+//   memory.Remember("DALVECOR.LOG", "dalvecor.log", directory);
+//   memory.Recall("DALVECOR.LOG", directory) -> "dalvecor.log", or nothing
+class NameMemory {
+ public:
+  static constexpr std::int64_t kCoarsestTimeNs = 2'000'000'000;
+
+  // The spelling last listed for `full_name`, when `directory` is as it was
+  // listed and was listed at least kCoarsestTimeNs after its last change.
+  const std::string* Recall(const Text& full_name, const platform::FileIdentity& directory) const;
+  // What a listing of `directory` has just given for `full_name`.
+  void Remember(const Text& full_name, std::string spelling,
+                const platform::FileIdentity& directory);
+  void Forget() { entry_.reset(); }
+  // A modification or change time the host gave a file: every listing made
+  // after that look is at least that late.
+  void NoteHostTime(std::int64_t ns) { latest_host_time_ = std::max(latest_host_time_, ns); }
+
+ private:
+  struct Entry {
+    Text full_name;
+    std::string spelling;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t listed_after_ns = 0;
+  };
+  std::optional<Entry> entry_;
+  std::int64_t latest_host_time_ = INT64_MIN;
+};
 
 // For a kNotFound from opening or creating `name`: kPathNotFound when a
 // directory of its path is what is missing, else `not_found` as it was. The

@@ -106,28 +106,32 @@ std::optional<std::string_view> ResumePoint::LastBytes(const platform::FileIdent
 
 // Only the table's bytes may have made the file grow: a size other than the
 // end of what it wrote means someone else wrote meanwhile.
-void ResumePoint::AppendEnding(platform::FileHandle handle, const AppendWatch& watch) {
-  if (!watch.keeps_point_ || !point_) return;
+std::optional<platform::FileIdentity> ResumePoint::AppendEnding(platform::FileHandle handle,
+                                                                const AppendWatch& watch) {
+  if (!watch.keeps_point_ || !point_) return std::nullopt;
   platform::FileIdentity now;
-  if (!IdentifyQuietly(file_system_, handle, &now) || !now.SameFile(point_->identity) ||
-      now.size != watch.written_end_) {
+  if (!IdentifyQuietly(file_system_, handle, &now)) {
     Forget();
-    return;
+    return std::nullopt;
+  }
+  if (!now.SameFile(point_->identity) || now.size != watch.written_end_) {
+    Forget();
+    return now;
   }
   point_->identity = now;
-  if (!known_) return;
+  if (!known_) return now;
   // The bytes known stand before the first byte written, which lies at or
   // after the point; together they must reach the file's end.
   const std::int64_t keep = watch.written_from_ - point_->offset;
   if (watch.written_from_ < 0) {
     if (point_->offset + static_cast<std::int64_t>(known_->size()) != now.size) known_.reset();
-    return;
+    return now;
   }
   if (!watch.written_whole_ || keep < 0 || keep > static_cast<std::int64_t>(known_->size()) ||
       watch.written_from_ + static_cast<std::int64_t>(watch.written_.size()) != now.size ||
       static_cast<std::size_t>(keep) + watch.written_.size() > kMostKnownBytes) {
     known_.reset();
-    return;
+    return now;
   }
   try {
     known_->resize(static_cast<std::size_t>(keep));
@@ -135,6 +139,7 @@ void ResumePoint::AppendEnding(platform::FileHandle handle, const AppendWatch& w
   } catch (const std::bad_alloc&) {
     known_.reset();
   }
+  return now;
 }
 
 }  // namespace dalvecor

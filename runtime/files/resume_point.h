@@ -95,7 +95,9 @@ class ResumePoint {
   std::optional<std::string_view> LastBytes(const platform::FileIdentity& identity,
                                             std::int64_t window) const;
   // Just before the appended file is let go, after a failed write as well.
-  void AppendEnding(platform::FileHandle handle, const AppendWatch& watch);
+  // Gives the file's identity when it looked at it.
+  std::optional<platform::FileIdentity> AppendEnding(platform::FileHandle handle,
+                                                     const AppendWatch& watch);
   void Forget() {
     point_.reset();
     known_.reset();

@@ -2,6 +2,7 @@
 #include "runtime/files/text_file.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "runtime/control/error_number.h"
@@ -73,9 +74,15 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(entry, OpenMode::kRead, &handle);
   if (result.condition == HostCondition::kNotFound) {
-    const std::string spelt =
-        ResolveName(file_system_, name, PreferredEntryIs::kMissing).host_entry;
+    bool recalled = false;
+    const std::string spelt = SpellingInDirectory(name, full_name, &recalled);
     if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
+    // The remembered entry has gone: the directory decides again.
+    if (result.condition == HostCondition::kNotFound && recalled) {
+      name_memory_.Forget();
+      const std::string listed = SpellingInDirectory(name, full_name, &recalled);
+      if (listed != entry) result = file_system_.Open(entry = listed, OpenMode::kRead, &handle);
+    }
     if (result.condition == HostCondition::kNotFound) {
       result = WhatIsMissing(file_system_, entry, std::move(result));
     }
@@ -113,6 +120,32 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   Enter(n, std::move(file));
 }
 
+// The directory is listed only when the name memory cannot answer: the
+// directory has changed since, or changed too shortly before it was listed.
+std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_name,
+                                           bool* recalled) {
+  *recalled = false;
+  FileIdentity directory;
+  bool looked = false;
+  if (PreferredEntry(name) == full_name) {  // a name in the current directory
+    try {
+      looked = file_system_.IdentifyName(".", &directory).ok() &&
+               directory.kind == platform::FileKind::kDirectory;
+    } catch (const std::bad_alloc&) {
+      looked = false;  // only the memory is passed over
+    }
+  }
+  if (looked) {
+    if (const std::string* spelling = name_memory_.Recall(full_name, directory)) {
+      *recalled = true;
+      return *spelling;
+    }
+  }
+  std::string spelt = ResolveName(file_system_, name, PreferredEntryIs::kMissing).host_entry;
+  if (looked) name_memory_.Remember(full_name, spelt, directory);
+  return spelt;
+}
+
 bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
   return std::any_of(open_numbers_.begin(), open_numbers_.end(), [&](int n) {
     return table_[static_cast<std::size_t>(n)]->identity.SameFile(identity);
@@ -130,7 +163,12 @@ FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation ope
                    identity.kind == platform::FileKind::kDirectory ? "it is a directory"
                                                                    : "it is not a regular file");
   }
+  NoteHostTimes(identity);
   return identity;
+}
+
+void TextFiles::NoteHostTimes(const std::optional<FileIdentity>& identity) {
+  if (identity) name_memory_.NoteHostTime(std::max(identity->modified_ns, identity->changed_ns));
 }
 
 void TextFiles::CheckNameFree(const Text& full_name) const {
@@ -351,7 +389,7 @@ void TextFiles::CloseFile(int n) {
 // start anywhere but the first byte.
 void TextFiles::FileLeaving(const OpenFile& file) {
   if (file.mode == Mode::kAppending) {
-    resume_point_.AppendEnding(file.handle, file.append_watch);
+    NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
   } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end(),
                              file.reader->block(), file.reader->block_offset());
@@ -365,7 +403,7 @@ void TextFiles::CloseAllFiles() {
 void TextFiles::Release(int n) {
   const OpenFile& file = *table_[static_cast<std::size_t>(n)];
   if (file.mode == Mode::kAppending) {
-    resume_point_.AppendEnding(file.handle, file.append_watch);
+    NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
   } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.Forget();  // the pass did not end
   }

@@ -170,6 +170,11 @@ class TextFiles {
   void CheckNameFree(const Text& full_name) const;
   ResolvedName ResolveForAppending(const Text& name) const;
   std::optional<ReadOpening> ResolveFromReadOpening(const Text& name);
+  // The entry the directory gives for a name whose upper-case entry is
+  // missing, from the name memory when it can say (*recalled), else listed.
+  std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled);
+  // The times of a look the table made, for the name memory.
+  void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
   // the handle is let go and the error raised.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle,
@@ -199,6 +204,7 @@ class TextFiles {
   Text raw_item_;                      // ReadItem's bytes before the value is taken
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
+  NameMemory name_memory_;
   std::unique_ptr<char[]> spare_block_;  // a reading block between openings
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
   std::vector<int> open_numbers_;  // the numbers in use, lowest first

@@ -78,11 +78,13 @@ void FakeFileSystem::AddFile(const std::string& name, std::string bytes) {
   auto node = NewNode(false);
   node->bytes = std::move(bytes);
   entries_[name] = Entry{node, next_order_++};
+  EntriesChanged();
 }
 
 void FakeFileSystem::AddDirectory(const std::string& name) {
   if (entries_.count(name) != 0) Misuse(name + " exists");
   entries_[name] = Entry{NewNode(true), next_order_++};
+  EntriesChanged();
 }
 
 void FakeFileSystem::AddSpecialFile(const std::string& name, HostCondition open_error) {
@@ -91,6 +93,7 @@ void FakeFileSystem::AddSpecialFile(const std::string& name, HostCondition open_
   node->special = true;
   node->open_error = open_error;
   entries_[name] = Entry{node, next_order_++};
+  EntriesChanged();
 }
 
 void FakeFileSystem::Link(const std::string& existing, const std::string& name) {
@@ -101,6 +104,7 @@ void FakeFileSystem::Link(const std::string& existing, const std::string& name) 
   }
   std::shared_ptr<Node> node = found->second.node;
   entries_[name] = Entry{node, next_order_++};
+  EntriesChanged();
   node->changed_ns = (now_ns_ += 1000);
 }
 
@@ -116,6 +120,7 @@ void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
 
 void FakeFileSystem::Remove(const std::string& name) {
   if (entries_.erase(name) == 0) Misuse("no " + name + " to remove");
+  EntriesChanged();
 }
 
 void FakeFileSystem::SetAccess(const std::string& name, bool readable, bool writable) {
@@ -180,7 +185,16 @@ HostCondition FakeFileSystem::CheckPath(const std::string& name) const {
   return C::kNone;
 }
 
+void FakeFileSystem::EntriesChanged() {
+  if (!here_) here_ = NewNode(true);
+  Touch(*here_);
+}
+
 HostCondition FakeFileSystem::Lookup(const std::string& name, std::shared_ptr<Node>* node) const {
+  if (name == "." && here_) {
+    *node = here_;
+    return C::kNone;
+  }
   if (HostCondition missing = CheckPath(name); missing != C::kNone) return missing;
   auto found = entries_.find(name);
   if (found == entries_.end()) return C::kNotFound;
@@ -283,6 +297,7 @@ HostResult FakeFileSystem::Create(const std::string& name) {
   if (HostCondition missing = CheckPath(name); missing != C::kNone) return Answer(call, missing);
   if (entries_.count(name) != 0) return Answer(call, C::kAlreadyExists);
   entries_[name] = Entry{NewNode(false), next_order_++};
+  EntriesChanged();
   return {};
 }
 

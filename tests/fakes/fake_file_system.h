@@ -4,7 +4,8 @@
 // asked) fails on request, once or from then on, with a chosen host
 // condition, or
 // stores only k bytes, or runs out of memory. Each change moves the file's
-// times on. Misuse (a handle never given out, more calls than a set limit)
+// times on; an entry made or removed moves those of ".", the current
+// directory. Misuse (a handle never given out, more calls than a set limit)
 // fails the test.
 //
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
@@ -164,6 +165,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::shared_ptr<Node> NewNode(bool directory);
   void Touch(Node& node);
+  // An entry came or went: the current directory's times move on.
+  void EntriesChanged();
   // kNotFound or kPathNotFound when a directory of the path is missing
   // (as the host says for a missing or a plain-file part), else kNone.
   platform::HostCondition CheckPath(const std::string& name) const;
@@ -192,6 +195,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint64_t next_inode_ = 100;
   std::uint64_t next_order_ = 0;
   std::intptr_t next_handle_ = 3;
+  std::shared_ptr<Node> here_;  // ".", the current directory, once it has an entry
 };
 
 }  // namespace dalvecor::fakes

@@ -2,6 +2,7 @@
 // which host entry a name reaches.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -258,6 +259,83 @@ TEST_F(TextFileTest, ALinkToAnOpenFileCountsAsTheSameFile) {
   EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 3); }), kFileAlreadyOpen);
   EXPECT_TRUE(fs_.CallsOf(FakeOp::kOpen, "DALVECOR.LOG").empty()) << "refused before it is opened";
   EXPECT_EQ(fs_.open_handles(), 1u);
+}
+
+// An opening for appending right after the read opening of the same name
+// takes the host file that opening found for its link check, and looks again
+// only when the file it opens turns out to be another.
+TEST_F(TextFileTest, TheReadOpeningAnswersTheLinkCheckOfTheAppend) {
+  fs_.AddFile("KENWALLO.LOG", "log\r\n");
+  fs_.AddFile("DALVECOR.LOG", "abc\r\n");
+  files_.OpenForReading("KENWALLO.LOG", 1);
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  files_.CloseFile(2);
+  files_.OpenForAppending("DALVECOR.LOG", 3);
+  files_.WriteLine(3, "x");
+  files_.CloseFile(3);
+  EXPECT_TRUE(fs_.CallsOf(FakeOp::kIdentifyName, "DALVECOR.LOG").empty());
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "abc\r\nx\r\n");
+
+  // Between the two openings the history became a link to the open log.
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  files_.CloseFile(2);
+  fs_.Remove("DALVECOR.LOG");
+  fs_.Link("KENWALLO.LOG", "DALVECOR.LOG");
+  EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending("DALVECOR.LOG", 3); }), kFileAlreadyOpen);
+  EXPECT_FALSE(files_.IsOpen(3));
+  EXPECT_EQ(fs_.open_handles(), 1u);
+  EXPECT_EQ(fs_.Contents("KENWALLO.LOG"), "log\r\n");
+
+  // Gone since the read opening: the entry is looked for afresh and made.
+  fs_.Remove("DALVECOR.LOG");
+  fs_.AddFile("dalvecor.log", "lower\r\n");
+  files_.OpenForReading("DALVECOR.LOG", 2);
+  files_.CloseFile(2);
+  fs_.Remove("dalvecor.log");
+  files_.OpenForAppending("DALVECOR.LOG", 3);
+  files_.WriteLine(3, "y");
+  files_.CloseFile(3);
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "y\r\n");
+}
+
+// A history spelt in lower case is found by listing the directory; the
+// spelling is kept while the directory shows no change and was listed well
+// after its last one, so that not every elapsed line lists it again.
+TEST_F(TextFileTest, TheDirectoryIsListedAgainOnlyWhenItMayHaveChanged) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  std::int64_t now = 1'700'000'000 * kSecond;
+  fs_.SetTime(now);
+  fs_.AddFile("dalvecor.log", "a\r\n");
+  auto tally_step = [&](const std::string& record) {
+    files_.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem);
+    while (files_.AtEnd(2) == 0) files_.ReadItem(2);
+    files_.CloseFile(2);
+    files_.OpenForAppending("DALVECOR.LOG", 3);
+    files_.WriteLine(3, record);
+    files_.CloseFile(3);
+    return fs_.CallsOf(FakeOp::kList).size();
+  };
+  // The directory changed a moment before each of the first listings.
+  EXPECT_EQ(tally_step("b"), 1u);
+  EXPECT_EQ(tally_step("c"), 2u);
+  fs_.SetTime(now += 3 * kSecond);
+  EXPECT_EQ(tally_step("d"), 3u);  // listed before any time this late was seen
+  EXPECT_EQ(tally_step("e"), 4u);  // listed 3 s after the directory's last change
+  EXPECT_EQ(tally_step("f"), 4u);
+  EXPECT_EQ(tally_step("g"), 4u);
+  // A new entry changes the directory: listed again, and one that comes
+  // first in byte order is the one reached from then on.
+  fs_.AddFile("Dalvecor.log", "A\r\n");
+  fs_.SetTime(now += 3 * kSecond);
+  EXPECT_EQ(tally_step("h"), 5u);
+  EXPECT_EQ(tally_step("i"), 6u);
+  EXPECT_EQ(tally_step("j"), 6u);
+  EXPECT_EQ(fs_.Contents("Dalvecor.log"), "A\r\nh\r\ni\r\nj\r\n");
+  EXPECT_EQ(fs_.Contents("dalvecor.log"), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n");
+  // The upper-case entry wins as soon as it is there, listing or not.
+  fs_.AddFile("DALVECOR.LOG", "U\r\n");
+  EXPECT_EQ(tally_step("k"), 6u);
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "U\r\nk\r\n");
 }
 
 // Which existing entry a name reaches when the host tells case apart.
