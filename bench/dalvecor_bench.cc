@@ -1,24 +1,33 @@
 // dalvecor_bench: the whole-program benchmark. It writes the workloads into a
 // scratch directory, runs every variant of every scenario there as a child
-// process, and prints one table of wall-clock times, ratios and peak resident
-// sizes, all from this one run, then the targets and whether they hold.
+// process, and prints one table of wall-clock times, ratios, peak resident
+// sizes and host calls per elapsed line, all from this one run, then the
+// targets and whether they hold.
 //
 //   dalvecor_bench [--quick]    (--quick: a tenth of the sizes, for a try-out)
 //
 // Variants: the program; the program with its history reader forced to the
 // full re-read; awk summing the same minutes and seconds; the floor, cat of
-// the history and the log plus one open, 200-byte append and close per
-// elapsed line; and the required calls, the floor's cat plus, per line, just
-// the host calls that the program must make (two openings, the reads of the
-// last item and of the append point, the write and the
-// looks at the file). Short runs are timed three times and the best is shown.
+// the history and the log into /dev/null plus one open, 200-byte append and
+// close per elapsed line; and the required calls, the floor's cat plus, per
+// line, just the host calls that the program makes in the steady state (two
+// openings, three looks at the file, the write, two closings). Each run is
+// timed by waiting for it (wait4 in the launcher); every time shown is the
+// median of kRepeats runs, except the full re-read's single run. The host
+// calls per elapsed line come from one more run under strace -c (file and
+// descriptor calls only), when strace is there. Also: the first previous-total
+// read of the 60 MB history by itself, against the reading alone, and a
+// directory of 50,000 other files with the history named in lower case
+// against the same run with it in upper case.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,9 +45,11 @@ namespace {
 namespace fs = std::filesystem;
 using Inputs = std::vector<std::pair<fs::path, std::string>>;  // file, name in the run
 
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 constexpr const char* kAwk = "/usr/bin/awk";
 constexpr const char* kCat = "/bin/cat";
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr const char* kDevNull = "/dev/null";
 constexpr const char* kRequiredCallsNote =
     "cat as the floor's, then only the host calls each line asks for";
 constexpr const char* kAwkProgram =
@@ -117,11 +128,15 @@ class Bench {
  public:
   explicit Bench(fs::path scratch) : scratch_(std::move(scratch)) {}
 
-  // The best of `repeats` runs, each over fresh copies of the inputs in the
-  // directory runs/<name>, which keeps what the last run left.
+  // The median of `repeats` runs, each over fresh copies of the inputs in
+  // the directory runs/<name>, which keeps what the last run left. `output`
+  // is where standard output goes; by default a file beside the runs.
   ChildResult Time(const std::string& name, const std::vector<std::string>& command,
-                   const Inputs& inputs, int repeats = kRepeats) {
-    ChildResult best;
+                   const Inputs& inputs, int repeats = kRepeats, std::string output = {},
+                   const std::function<void(const fs::path&)>& prepare = {}) {
+    std::vector<double> seconds;
+    ChildResult result;
+    if (output.empty()) output = (scratch_ / (name + ".out")).string();
     for (int i = 0; i < repeats; ++i) {
       const fs::path dir = scratch_ / "runs" / name;
       fs::remove_all(dir);
@@ -130,28 +145,63 @@ class Bench {
         fs::copy_file(from, dir / as);
         Flush(dir / as);
       }
-      const ChildResult run = RunChild(command, dir, (scratch_ / (name + ".out")).string());
+      if (prepare) prepare(dir);
+      const ChildResult run = RunChild(command, dir, output);
       if (run.exit_status != 0) {
         throw std::runtime_error(name + ": exit status " + std::to_string(run.exit_status));
       }
-      if (i == 0 || run.seconds < best.seconds) best.seconds = run.seconds;
-      best.peak_rss_kib = std::max(best.peak_rss_kib, run.peak_rss_kib);
-      best.exit_status = run.exit_status;
+      seconds.push_back(run.seconds);
+      result.peak_rss_kib = std::max(result.peak_rss_kib, run.peak_rss_kib);
+      result.exit_status = run.exit_status;
     }
-    return best;
+    std::sort(seconds.begin(), seconds.end());
+    result.seconds = seconds[seconds.size() / 2];
+    return result;
+  }
+
+  // The file and descriptor calls of one more run of `command`, counted by
+  // strace; -1 when strace is not there.
+  long long CountCalls(const std::string& name, const std::vector<std::string>& command,
+                       const Inputs& inputs,
+                       const std::function<void(const fs::path&)>& prepare = {}) {
+    if (access(kStrace, X_OK) != 0) return -1;
+    const fs::path counts = scratch_ / (name + ".strace");
+    std::vector<std::string> traced{kStrace, "-f", "-c", "-o", counts.string(),
+                                    "-e", "trace=%file,%desc"};
+    traced.insert(traced.end(), command.begin(), command.end());
+    Time(name + "-strace", traced, inputs, 1, kDevNull, prepare);
+    // The summary's last line: "100.00 0.133065 10 12194 5 total".
+    std::ifstream in(counts);
+    std::string line, last;
+    while (std::getline(in, line)) {
+      if (line.find("total") != std::string::npos) last = line;
+    }
+    std::istringstream words(last);
+    std::string percent, seconds, per_call;
+    long long calls = -1;
+    words >> percent >> seconds >> per_call >> calls;
+    return calls;
   }
 
   // The floor of a run that reads `read` (names in the run directory) and
-  // appends one record per elapsed line: cat of those files, then `appender`
-  // over as many lines, each timed.
-  double Floor(const std::string& name, const Inputs& inputs, const std::vector<std::string>& read,
-               const char* appender, long long lines) {
+  // appends one record per elapsed line: cat of those files into /dev/null,
+  // then `appender` over as many lines, each timed; and their calls.
+  struct Floored {
+    double seconds = 0;
+    long long calls = 0;
+  };
+  Floored Floor(const std::string& name, const Inputs& inputs,
+                const std::vector<std::string>& read, const char* appender, long long lines) {
     std::vector<std::string> command{kCat};
     command.insert(command.end(), read.begin(), read.end());
-    const double cat = Time(name + "-cat", command, inputs).seconds;
-    const double appends =
-        Time(name + "-appends", {appender, "FLOOR.LOG", std::to_string(lines)}, {}).seconds;
-    return cat + appends;
+    const std::vector<std::string> appending{appender, "FLOOR.LOG", std::to_string(lines)};
+    Floored floored;
+    floored.seconds = Time(name + "-cat", command, inputs, kRepeats, kDevNull).seconds +
+                      Time(name + "-appends", appending, {}).seconds;
+    const long long cat_calls = CountCalls(name + "-cat", command, inputs);
+    const long long append_calls = CountCalls(name + "-appends", appending, {});
+    floored.calls = cat_calls < 0 || append_calls < 0 ? -1 : cat_calls + append_calls;
+    return floored;
   }
 
   // How the program's previous-total reads went, from one untimed run over
@@ -185,7 +235,12 @@ struct Row {
   double seconds = 0;
   long peak_rss_kib = 0;
   std::string note;
+  double calls_per_line = -1;  // none shown when negative
 };
+
+double PerLine(long long calls, long long lines) {
+  return calls < 0 ? -1 : static_cast<double>(calls) / static_cast<double>(lines);
+}
 
 struct Target {
   std::string what, bound;
@@ -205,15 +260,17 @@ std::string DescribeReads(long long resumed, long long reads, long long bytes,
 }
 
 void PrintTable(const std::vector<std::vector<Row>>& scenarios) {
-  std::printf("\n%-32s %-16s %10s %11s %9s  %s\n", "scenario", "variant", "seconds",
-              "/ program", "peak MiB", "note");
+  std::printf("\n%-32s %-16s %10s %11s %9s %10s  %s\n", "scenario", "variant", "seconds",
+              "/ program", "peak MiB", "calls/line", "note");
   for (const std::vector<Row>& rows : scenarios) {
     const double program = rows.front().seconds;
     for (const Row& row : rows) {
       const std::string rss = row.peak_rss_kib > 0 ? Figure(row.peak_rss_kib / 1024.0, 1) : "";
-      std::printf("%-32s %-16s %10s %11s %9s  %s\n", row.scenario.c_str(), row.variant.c_str(),
-                  Figure(row.seconds, 4).c_str(), (Figure(row.seconds / program, 2) + "x").c_str(),
-                  rss.c_str(), row.note.c_str());
+      const std::string calls = row.calls_per_line >= 0 ? Figure(row.calls_per_line, 2) : "";
+      std::printf("%-32s %-16s %10s %11s %9s %10s  %s\n", row.scenario.c_str(),
+                  row.variant.c_str(), Figure(row.seconds, 4).c_str(),
+                  (Figure(row.seconds / program, 2) + "x").c_str(), rss.c_str(), calls.c_str(),
+                  row.note.c_str());
     }
   }
 }
@@ -224,6 +281,8 @@ int Main(bool quick) {
   const long long s2_lines = quick ? 183 : 1'825;
   const long long s2_bytes = quick ? 6'000'000 : 60'000'000;
   const long long s2_full_lines = 20;
+  const long long crowd_files = quick ? 5'000 : 50'000;
+  const long long crowd_lines = quick ? 200 : 2'000;
 
   char pattern[] = "/tmp/dalvecor-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a scratch directory");
@@ -237,6 +296,7 @@ int Main(bool quick) {
   WriteCommunicationsLog(in / "log-s2", s2_lines);
   // The same seed makes the same first calls: this is the start of log-s2.
   WriteCommunicationsLog(in / "log-s2-head", s2_full_lines);
+  WriteCommunicationsLog(in / "log-crowd", crowd_lines);
   const long long records = WriteHistory(in / "history-s2", s2_bytes);
   const long long history_bytes = static_cast<long long>(fs::file_size(in / "history-s2"));
 
@@ -254,7 +314,7 @@ int Main(bool quick) {
   };
 
   // S1: a fresh history, the full re-read at the smaller size only.
-  double s1_seconds[2] = {0, 0};
+  double s1_per_line[2] = {0, 0};
   long s1_small_rss = 0;
   for (int size = 0; size < 2; ++size) {
     const long long lines = size == 0 ? s1_small : s1_large;
@@ -264,10 +324,12 @@ int Main(bool quick) {
     progress(scenario);
     std::vector<Row> rows;
     const ChildResult mine = bench.Time(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
-    s1_seconds[size] = mine.seconds;
+    s1_per_line[size] = mine.seconds / static_cast<double>(lines);
     if (size == 0) s1_small_rss = mine.peak_rss_kib;
     const std::string history = bench.History(tag + "-program");
-    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    const long long program_calls = bench.CountCalls(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
+    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, "",
+                    PerLine(program_calls, lines)});
     const Bench::ReadCounts counts = bench.CountReads(tag + "-counts", log_only(log));
     checks.push_back(scenario + ": " + DescribeReads(counts.resumed, counts.reads, counts.bytes, 0,
                                                      static_cast<long long>(history.size()), lines));
@@ -284,25 +346,32 @@ int Main(bool quick) {
     while (!awk_total.empty() && awk_total.back() == '\n') awk_total.pop_back();
     checks.push_back(scenario + ": last total " + LastTotal(history) + ", awk's " + awk_total +
                      (LastTotal(history) == awk_total ? " (agree)" : " (DISAGREE)"));
-    const double floor = bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"},
-                                     DALVECOR_FLOOR_APPEND, lines);
-    rows.push_back({"", "floor", floor, 0, "cat of the log, then open, append, close a line"});
-    const double calls = bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"},
-                                     DALVECOR_HOST_CALLS, lines);
-    rows.push_back({"", "required calls", calls, 0, kRequiredCallsNote});
+    const Bench::Floored floor = bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"},
+                                             DALVECOR_FLOOR_APPEND, lines);
+    rows.push_back({"", "floor", floor.seconds, 0,
+                    "cat of the log into /dev/null, then open, append, close a line",
+                    PerLine(floor.calls, lines)});
+    const Bench::Floored calls = bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"},
+                                             DALVECOR_HOST_CALLS, lines);
+    rows.push_back({"", "required calls", calls.seconds, 0, kRequiredCallsNote,
+                    PerLine(calls.calls, lines)});
     if (size == 1) {
-      targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 3",
-                         mine.seconds / floor, mine.seconds / floor <= 3});
+      targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 2.75",
+                         mine.seconds / floor.seconds, mine.seconds / floor.seconds <= 2.75});
       figures.push_back({"S1 " + WithThousands(lines) + " lines: required calls / floor", "",
-                         calls / floor, true});
+                         calls.seconds / floor.seconds, true});
       figures.push_back({"S1 " + WithThousands(lines) + " lines: program / required calls", "",
-                         mine.seconds / calls, true});
+                         mine.seconds / calls.seconds, true});
+      figures.push_back({"S1 " + WithThousands(lines) + " lines: program - required calls, us a line",
+                         "", (mine.seconds - calls.seconds) * 1e6 / static_cast<double>(lines),
+                         true});
     }
     table.push_back(std::move(rows));
   }
-  targets.push_back({"S1: " + WithThousands(s1_large) + " lines / " + WithThousands(s1_small) +
-                         " lines, program",
-                     "<= 12", s1_seconds[1] / s1_seconds[0], s1_seconds[1] / s1_seconds[0] <= 12});
+  const double flat = s1_per_line[1] / s1_per_line[0];
+  targets.push_back({"S1: time a line at " + WithThousands(s1_large) + " / at " +
+                         WithThousands(s1_small) + " lines",
+                     "<= 1.15", flat, flat <= 1.15});
 
   // S2: a long history and a year of elapsed lines.
   {
@@ -311,7 +380,10 @@ int Main(bool quick) {
     progress(scenario);
     std::vector<Row> rows;
     const ChildResult mine = bench.Time("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
-    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, ""});
+    const long long program_calls =
+        bench.CountCalls("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
+    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, "",
+                    PerLine(program_calls, s2_lines)});
     const Bench::ReadCounts counts = bench.CountReads("s2-counts", with_history("log-s2"));
     checks.push_back(scenario + ": " +
                      DescribeReads(counts.resumed, counts.reads, counts.bytes, history_bytes,
@@ -331,17 +403,22 @@ int Main(bool quick) {
                           : "DIFFERENT"));
     const ChildResult awk = bench.Time("s2-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only("log-s2"));
     rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, "the log alone"});
-    const double floor = bench.Floor("s2-floor", with_history("log-s2"),
-                                     {"DALVECOR.LOG", "KENWALLO.LOG"}, DALVECOR_FLOOR_APPEND, s2_lines);
-    rows.push_back({"", "floor", floor, 0, "cat of the history and the log, then the appends"});
-    const double calls = bench.Floor("s2-calls", with_history("log-s2"),
-                                     {"DALVECOR.LOG", "KENWALLO.LOG"}, DALVECOR_HOST_CALLS, s2_lines);
-    rows.push_back({"", "required calls", calls, 0, kRequiredCallsNote});
-    figures.push_back({"S2: program / required calls", "", mine.seconds / calls, true});
-    targets.push_back({"S2: full re-read / program", ">= 100", full / mine.seconds,
-                       full / mine.seconds >= 100});
-    targets.push_back({"S2: program / floor", "<= 3", mine.seconds / floor,
-                       mine.seconds / floor <= 3});
+    const Bench::Floored floor = bench.Floor("s2-floor", with_history("log-s2"),
+                                             {"DALVECOR.LOG", "KENWALLO.LOG"},
+                                             DALVECOR_FLOOR_APPEND, s2_lines);
+    rows.push_back({"", "floor", floor.seconds, 0,
+                    "cat of the history and the log into /dev/null, then the appends",
+                    PerLine(floor.calls, s2_lines)});
+    const Bench::Floored calls = bench.Floor("s2-calls", with_history("log-s2"),
+                                             {"DALVECOR.LOG", "KENWALLO.LOG"},
+                                             DALVECOR_HOST_CALLS, s2_lines);
+    rows.push_back({"", "required calls", calls.seconds, 0, kRequiredCallsNote,
+                    PerLine(calls.calls, s2_lines)});
+    figures.push_back({"S2: program / required calls", "", mine.seconds / calls.seconds, true});
+    targets.push_back({"S2: full re-read / program", ">= 1000", full / mine.seconds,
+                       full / mine.seconds >= 1000});
+    targets.push_back({"S2: program / floor", "<= 2", mine.seconds / floor.seconds,
+                       mine.seconds / floor.seconds <= 2});
     const double grown_mib = (mine.peak_rss_kib - s1_small_rss) / 1024.0;
     targets.push_back({"S2 peak RSS - S1 " + WithThousands(s1_small) + " peak RSS, MiB (history " +
                            Figure(history_bytes / 1048576.0, 0) + " MiB)",
@@ -349,6 +426,60 @@ int Main(bool quick) {
     table.push_back(std::move(rows));
     std::printf("S2 history: %s records, %s bytes\n", WithThousands(records).c_str(),
                 WithThousands(history_bytes).c_str());
+  }
+
+  // The first previous-total read of the long history by itself.
+  {
+    progress("the first scan of the S2 history");
+    const fs::path figures_path = bench.scratch() / "first-scan.figures";
+    bench.Time("first-scan", {DALVECOR_FIRST_SCAN, "DALVECOR.LOG", "15"},
+               {{in / "history-s2", "DALVECOR.LOG"}}, 1, figures_path.string());
+    double pass = 0, reading = 0;
+    std::ifstream figures_in(figures_path);
+    if (!(figures_in >> pass >> reading)) throw std::runtime_error("first scan: no figures");
+    const double cat = bench.Time("first-scan-cat", {kCat, "DALVECOR.LOG"},
+                                  {{in / "history-s2", "DALVECOR.LOG"}}, kRepeats, kDevNull)
+                           .seconds;
+    const std::string scenario = "first scan, " + Figure(history_bytes / 1e6, 0) + " MB";
+    table.push_back({{scenario, "last-item pass", pass, 0, "median of 15 in one process"},
+                     {"", "reading alone", reading, 0, "the same blocks, nothing looked at"},
+                     {"", "scanner alone", pass - reading, 0, "the pass less the reading"},
+                     {"", "cat", cat, 0, "into /dev/null, a process of its own"}});
+    figures.push_back({"first scan: pass / cat", "", pass / cat, true});
+    figures.push_back({"first scan: scanner alone, ms", "", (pass - reading) * 1e3, true});
+  }
+
+  // A crowded directory: the history spelt in lower case among many files,
+  // against the same run with it spelt in upper case.
+  {
+    const std::string scenario = WithThousands(crowd_files) + " files, " +
+                                 WithThousands(crowd_lines) + " lines";
+    progress(scenario);
+    std::vector<Row> rows;
+    double seconds[2] = {0, 0};
+    for (int lower = 0; lower < 2; ++lower) {
+      const std::string spelling = lower ? "dalvecor.log" : "DALVECOR.LOG";
+      const auto crowd = [&](const fs::path& dir) {
+        for (long long i = 0; i < crowd_files; ++i) {
+          std::ofstream(dir / ("session-" + std::to_string(i) + ".txt"));
+        }
+        std::ofstream(dir / spelling, std::ios::binary) << "Dalvecor - Written By Varnoth\r\n";
+        // Listed long after its last change, as a user's directory would be.
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(dir, old);
+      };
+      const std::string tag = std::string("crowd-") + (lower ? "lower" : "upper");
+      const ChildResult run =
+          bench.Time(tag, {DALVECOR_PROGRAM}, log_only("log-crowd"), 3, {}, crowd);
+      seconds[lower] = run.seconds;
+      const long long calls =
+          bench.CountCalls(tag, {DALVECOR_PROGRAM}, log_only("log-crowd"), crowd);
+      rows.push_back({lower ? "" : scenario, "history " + spelling, run.seconds, run.peak_rss_kib,
+                      "median of 3", PerLine(calls, crowd_lines)});
+    }
+    targets.push_back({"crowded directory: lower case / upper case", "<= 2",
+                       seconds[1] / seconds[0], seconds[1] / seconds[0] <= 2});
+    table.push_back(std::move(rows));
   }
 
   PrintTable(table);
