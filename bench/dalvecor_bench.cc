@@ -205,16 +205,17 @@ class Bench {
   }
 
   // How the program's previous-total reads went, from one untimed run over
-  // fresh copies of the inputs: reads, reads that resumed, bytes read.
+  // fresh copies of the inputs: passes, passes that resumed, those of them
+  // that read nothing (the bytes were in hand), bytes read.
   struct ReadCounts {
-    long long reads = 0, resumed = 0, bytes = 0;
+    long long reads = 0, resumed = 0, in_hand = 0, bytes = 0;
   };
   ReadCounts CountReads(const std::string& name, const Inputs& inputs) {
     const fs::path figures = scratch_ / (name + ".figures");
     Time(name, {DALVECOR_READ_COUNTS, figures.string()}, inputs, 1);
     ReadCounts counts;
     std::ifstream in(figures);
-    if (!(in >> counts.reads >> counts.resumed >> counts.bytes)) {
+    if (!(in >> counts.reads >> counts.resumed >> counts.in_hand >> counts.bytes)) {
       throw std::runtime_error(name + ": no read counts");
     }
     return counts;
@@ -248,13 +249,15 @@ struct Target {
   bool met;
 };
 
-// "1,824 of 1,825 reads resumed, 60.4 MB read (in full: about 110,000 MB)";
-// reading in full takes the history as it stands at each elapsed line, which
-// grows evenly from its first size to its last.
-std::string DescribeReads(long long resumed, long long reads, long long bytes,
-                          long long first_size, long long last_size, long long lines) {
+// "1,824 of 1,825 reads resumed (1,823 from bytes in hand); 60.4 MB read, in
+// full about 110,000 MB"; reading in full takes the history as it stands at
+// each elapsed line, which grows evenly from its first size to its last.
+std::string DescribeReads(const Bench::ReadCounts& counts, long long first_size,
+                          long long last_size, long long lines) {
+  const long long resumed = counts.resumed, reads = counts.reads, bytes = counts.bytes;
   const double in_full = static_cast<double>(lines) * static_cast<double>(first_size + last_size) / 2;
-  return WithThousands(resumed) + " of " + WithThousands(reads) + " reads resumed; " +
+  return WithThousands(resumed) + " of " + WithThousands(reads) + " reads resumed (" +
+         WithThousands(counts.in_hand) + " from bytes in hand); " +
          Figure(static_cast<double>(bytes) / 1e6, 1) + " MB read, in full about " +
          WithThousands(static_cast<long long>(in_full / 1e6)) + " MB";
 }
@@ -331,8 +334,8 @@ int Main(bool quick) {
     rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, "",
                     PerLine(program_calls, lines)});
     const Bench::ReadCounts counts = bench.CountReads(tag + "-counts", log_only(log));
-    checks.push_back(scenario + ": " + DescribeReads(counts.resumed, counts.reads, counts.bytes, 0,
-                                                     static_cast<long long>(history.size()), lines));
+    checks.push_back(scenario + ": " +
+                     DescribeReads(counts, 0, static_cast<long long>(history.size()), lines));
     if (size == 0) {
       const ChildResult full = bench.Time(tag + "-full", {DALVECOR_FULL_REREAD}, log_only(log), 1);
       rows.push_back({"", "full re-read", full.seconds, full.peak_rss_kib, "one run"});
@@ -386,7 +389,7 @@ int Main(bool quick) {
                     PerLine(program_calls, s2_lines)});
     const Bench::ReadCounts counts = bench.CountReads("s2-counts", with_history("log-s2"));
     checks.push_back(scenario + ": " +
-                     DescribeReads(counts.resumed, counts.reads, counts.bytes, history_bytes,
+                     DescribeReads(counts, history_bytes,
                                    static_cast<long long>(bench.History("s2-program").size()),
                                    s2_lines));
     const ChildResult head =

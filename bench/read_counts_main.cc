@@ -1,8 +1,10 @@
 // dalvecor_read_counts FIGURES: the program as it is, over the host's file
 // system seen through a counter, for the benchmark's figure of how often the
 // previous-total read resumed. After the run it writes to FIGURES the number
-// of reads of the history file, how many of them began past its first byte,
-// and the bytes they took: "1825 1824 60412345". Not installed.
+// of passes over the history file (its openings for reading, the end's sync
+// aside), how many of them began past its first byte or read nothing at all
+// (the bytes from the last item on were in hand), how many read nothing, and
+// the bytes they took: "1825 1824 1823 60412345". Not installed.
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -30,34 +32,46 @@ class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
  public:
   HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override {
     HostResult result = PosixFileSystem::Open(name, mode, handle);
-    if (result.ok() && mode == OpenMode::kRead && IsHistory(name)) first_read_[*handle] = true;
+    if (result.ok() && mode == OpenMode::kRead && IsHistory(name)) passes_[*handle] = Pass{};
     return result;
   }
   HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
                     std::size_t* got) override {
     HostResult result = PosixFileSystem::ReadAt(handle, offset, buffer, size, got);
-    const auto found = first_read_.find(handle);
-    if (found != first_read_.end()) {
-      if (found->second) {
-        ++reads;  // an opening that reads nothing, as the end's sync, is no read
-        if (offset > 0) ++resumed;
-      }
-      found->second = false;
+    const auto found = passes_.find(handle);
+    if (found != passes_.end()) {
+      if (!found->second.read) found->second.first_offset = offset;
+      found->second.read = true;
       bytes += static_cast<std::int64_t>(*got);
     }
     return result;
   }
+  HostResult Sync(FileHandle handle) override {
+    passes_.erase(handle);  // the end's sync, no pass
+    return PosixFileSystem::Sync(handle);
+  }
   HostResult Close(FileHandle handle) override {
-    first_read_.erase(handle);
+    const auto found = passes_.find(handle);
+    if (found != passes_.end()) {
+      ++passes;
+      if (!found->second.read) ++in_hand;
+      if (!found->second.read || found->second.first_offset > 0) ++resumed;
+      passes_.erase(found);
+    }
     return PosixFileSystem::Close(handle);
   }
 
-  long reads = 0;
+  long passes = 0;
   long resumed = 0;
+  long in_hand = 0;
   std::int64_t bytes = 0;
 
  private:
-  std::map<FileHandle, bool> first_read_;  // history reads open: no read made yet
+  struct Pass {
+    bool read = false;
+    std::int64_t first_offset = 0;
+  };
+  std::map<FileHandle, Pass> passes_;  // history reads open
 };
 
 }  // namespace
@@ -74,8 +88,8 @@ int main(int argc, char* argv[]) {
   dalvecor::Host host{file_system, console, clock, process};
   const int status = dalvecor::RunDalvecor(host);
   if (std::FILE* figures = std::fopen(argv[1], "w")) {
-    std::fprintf(figures, "%ld %ld %lld\n", file_system.reads, file_system.resumed,
-                 static_cast<long long>(file_system.bytes));
+    std::fprintf(figures, "%ld %ld %ld %lld\n", file_system.passes, file_system.resumed,
+                 file_system.in_hand, static_cast<long long>(file_system.bytes));
     std::fclose(figures);
   }
   process.Exit(status);

@@ -55,12 +55,12 @@ std::int64_t ResumePoint::PassStart(const platform::FileIdentity& identity) cons
 std::optional<std::string_view> ResumePoint::KnownBytes(
     const platform::FileIdentity& identity) const {
   if (!known_ || PassStart(identity) == 0) return std::nullopt;
-  return std::string_view(*known_);
+  return std::string_view(known_bytes_);
 }
 
 void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWatch& watch,
                              bool at_end, std::string_view block, std::int64_t block_offset) {
-  known_.reset();
+  known_ = false;
   if (!(watch.last_item_start_ && !watch.lines_read_ && at_end)) {
     point_.reset();
     return;
@@ -74,22 +74,26 @@ void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWat
     return;
   }
   try {
-    known_.emplace(block.substr(static_cast<std::size_t>(from)));
+    known_bytes_.assign(block.substr(static_cast<std::size_t>(from)));
+    known_ = true;
   } catch (const std::bad_alloc&) {
-    known_.reset();
+    known_ = false;
   }
 }
 
-ResumePoint::AppendWatch ResumePoint::AppendOpened(const platform::FileIdentity& identity) {
-  AppendWatch watch;
-  if (!point_ || !point_->identity.SameFile(identity)) return watch;
+void ResumePoint::AppendOpened(const platform::FileIdentity& identity, AppendWatch* watch) {
+  watch->keeps_point_ = false;
+  watch->written_end_ = 0;
+  watch->written_from_ = -1;
+  watch->written_.clear();
+  watch->written_whole_ = true;
+  if (!point_ || !point_->identity.SameFile(identity)) return;
   if (!(point_->identity == identity)) {
     Forget();  // changed behind the table's back
-    return watch;
+    return;
   }
-  watch.keeps_point_ = true;
-  watch.written_end_ = identity.size;
-  return watch;
+  watch->keeps_point_ = true;
+  watch->written_end_ = identity.size;
 }
 
 // The bytes before the point are text the pass read through, so none of them
@@ -97,11 +101,11 @@ ResumePoint::AppendWatch ResumePoint::AppendOpened(const platform::FileIdentity&
 std::optional<std::string_view> ResumePoint::LastBytes(const platform::FileIdentity& identity,
                                                        std::int64_t window) const {
   if (!known_ || !point_ || !(point_->identity == identity)) return std::nullopt;
-  if (point_->offset + static_cast<std::int64_t>(known_->size()) != identity.size) {
+  if (point_->offset + static_cast<std::int64_t>(known_bytes_.size()) != identity.size) {
     return std::nullopt;
   }
   const std::int64_t start = std::max(point_->offset, identity.size - window);
-  return std::string_view(*known_).substr(static_cast<std::size_t>(start - point_->offset));
+  return std::string_view(known_bytes_).substr(static_cast<std::size_t>(start - point_->offset));
 }
 
 // Only the table's bytes may have made the file grow: a size other than the
@@ -124,20 +128,22 @@ std::optional<platform::FileIdentity> ResumePoint::AppendEnding(platform::FileHa
   // after the point; together they must reach the file's end.
   const std::int64_t keep = watch.written_from_ - point_->offset;
   if (watch.written_from_ < 0) {
-    if (point_->offset + static_cast<std::int64_t>(known_->size()) != now.size) known_.reset();
+    if (point_->offset + static_cast<std::int64_t>(known_bytes_.size()) != now.size) {
+      known_ = false;
+    }
     return now;
   }
-  if (!watch.written_whole_ || keep < 0 || keep > static_cast<std::int64_t>(known_->size()) ||
+  if (!watch.written_whole_ || keep < 0 || keep > static_cast<std::int64_t>(known_bytes_.size()) ||
       watch.written_from_ + static_cast<std::int64_t>(watch.written_.size()) != now.size ||
       static_cast<std::size_t>(keep) + watch.written_.size() > kMostKnownBytes) {
-    known_.reset();
+    known_ = false;
     return now;
   }
   try {
-    known_->resize(static_cast<std::size_t>(keep));
-    known_->append(watch.written_);
+    known_bytes_.resize(static_cast<std::size_t>(keep));
+    known_bytes_.append(watch.written_);
   } catch (const std::bad_alloc&) {
-    known_.reset();
+    known_ = false;
   }
   return now;
 }

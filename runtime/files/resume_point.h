@@ -87,8 +87,9 @@ class ResumePoint {
   // from `block_offset` on.
   void PassEnding(const platform::FileIdentity& opened, const PassWatch& watch, bool at_end,
                   std::string_view block, std::int64_t block_offset);
-  // An append opening the file as `identity`.
-  AppendWatch AppendOpened(const platform::FileIdentity& identity);
+  // An append opening the file as `identity`: `watch` starts again (its
+  // memory kept for the bytes it will hold).
+  void AppendOpened(const platform::FileIdentity& identity, AppendWatch* watch);
   // Of the last `window` bytes of the file opened as `identity`, those that
   // may hold a Ctrl-Z (the rest lie before the point), when the point has
   // them in hand.
@@ -100,7 +101,7 @@ class ResumePoint {
                                                      const AppendWatch& watch);
   void Forget() {
     point_.reset();
-    known_.reset();
+    known_ = false;
   }
 
  private:
@@ -111,7 +112,10 @@ class ResumePoint {
 
   platform::FileSystem& file_system_;
   std::optional<Point> point_;
-  std::optional<std::string> known_;  // the file's bytes from the point's offset to its end
+  // The file's bytes from the point's offset to its end, when `known_`; the
+  // string keeps its memory from one pass to the next.
+  bool known_ = false;
+  std::string known_bytes_;
 };
 
 }  // namespace dalvecor

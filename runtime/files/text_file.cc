@@ -30,6 +30,28 @@ void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
   open_numbers_.insert(std::upper_bound(open_numbers_.begin(), open_numbers_.end(), n), n);
 }
 
+// An entry of the table, made from the one last let go when there is one, so
+// that its buffers keep the memory they had.
+std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Text& full_name,
+                                                            FileHandle handle,
+                                                            const FileIdentity& identity) {
+  std::unique_ptr<OpenFile> file = spare_file_ ? std::move(spare_file_)
+                                               : std::make_unique<OpenFile>();
+  file->mode = mode;
+  file->full_name = full_name;
+  file->handle = handle;
+  file->identity = identity;
+  file->reader.reset();
+  file->block_offset = 0;
+  file->block.clear();
+  file->pass = ReadingPass::kWhole;
+  file->line_end_met = false;
+  file->pass_watch = {};
+  return file;
+}
+
+void TextFiles::Recycle(std::unique_ptr<OpenFile> file) { spare_file_ = std::move(file); }
+
 std::unique_ptr<TextFiles::OpenFile> TextFiles::Leave(int n) {
   open_numbers_.erase(std::find(open_numbers_.begin(), open_numbers_.end(), n));
   std::unique_ptr<OpenFile> file = std::move(table_[static_cast<std::size_t>(n)]);
@@ -100,11 +122,8 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
   read_opening_ = ReadOpening{full_name, entry, entry == PreferredEntry(name), identity};
 
-  auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kReading,
-                                                  .full_name = full_name,
-                                                  .handle = handle,
-                                                  .identity = identity,
-                                                  .pass = pass});
+  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
+  file->pass = pass;
   // A last-item pass, made for every elapsed line, ends where the opening's
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
@@ -267,12 +286,9 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     append_point = FindAppendPoint(handle, identity.size, full_name);
   }
 
-  auto file = std::make_unique<OpenFile>(OpenFile{.mode = Mode::kAppending,
-                                                  .full_name = full_name,
-                                                  .handle = handle,
-                                                  .identity = identity,
-                                                  .block_offset = *append_point});
-  file->append_watch = resume_point_.AppendOpened(identity);
+  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kAppending, full_name, handle, identity);
+  file->block_offset = *append_point;
+  resume_point_.AppendOpened(identity, &file->append_watch);
   Enter(n, std::move(file));
   BeginAppending();
   NoteAppended(opened);
@@ -376,13 +392,14 @@ void TextFiles::CloseFile(int n) {
     WriteBlock(n, *file, OnWriteFailure::kClose);
   }
   FileLeaving(*file);  // while the pass's last block is in hand
-  const std::unique_ptr<OpenFile> closing = Leave(n);
+  std::unique_ptr<OpenFile> closing = Leave(n);
   const HostResult result = file_system_.Close(closing->handle);
   if (closing->mode == Mode::kAppending) EndAppending();
   if (!result.ok()) {
     resume_point_.Forget();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result, closing->full_name);
   }
+  Recycle(std::move(closing));
 }
 
 // A pass over the whole file leaves the point alone: only last-item passes

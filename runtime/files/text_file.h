@@ -158,6 +158,10 @@ class TextFiles {
     platform::FileIdentity identity;
   };
 
+  std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
+                                        platform::FileHandle handle,
+                                        const platform::FileIdentity& identity);
+  void Recycle(std::unique_ptr<OpenFile> file);
   void Enter(int n, std::unique_ptr<OpenFile> file);
   std::unique_ptr<OpenFile> Leave(int n);
 
@@ -206,6 +210,7 @@ class TextFiles {
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;
   std::unique_ptr<char[]> spare_block_;  // a reading block between openings
+  std::unique_ptr<OpenFile> spare_file_;   // the entry last let go, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
   std::vector<int> open_numbers_;  // the numbers in use, lowest first
 };
