@@ -58,9 +58,14 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
     ::execve(argv[0], argv.data(), envp);
     ::_exit(127);
   }
-  // A key typed ahead, before the prompt shows: it must be discarded.
+  // A key typed ahead, before the prompt shows: it must be discarded. Not
+  // for the Windows program under wine: wine's console takes what the
+  // terminal holds only when the program reads, after its flush, so a key
+  // typed ahead cannot be told there from one typed at the prompt.
   ::close(typed_ahead[0]);
-  ASSERT_EQ(::write(master, "q", 1), 1);
+  if (!TestsWindowsProgram()) {
+    ASSERT_EQ(::write(master, "q", 1), 1);
+  }
   ASSERT_EQ(::write(typed_ahead[1], "g", 1), 1);
   ::close(typed_ahead[1]);
 
