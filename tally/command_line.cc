@@ -44,9 +44,8 @@ CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle 
 }
 
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
-                                     platform::Console& console, std::string_view version,
-                                     OptionStyle style) {
-  const CommandLine line = ReadCommandLine(arguments, style);
+                                     platform::Console& console, const CommandLineHost& host) {
+  const CommandLine line = ReadCommandLine(arguments, host.style);
   switch (line.request) {
     case CommandLineRequest::kRun:
       return std::nullopt;
@@ -54,17 +53,17 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
       console.WriteStandardError(RefusalText(line.refused));
       return kExitUsageError;
     case CommandLineRequest::kHelp:
-      console.WriteStandardOutput(UsageText(style));
+      console.WriteStandardOutput(UsageText(host.style, host.manual));
       break;
     case CommandLineRequest::kVersion:
-      console.WriteStandardOutput(VersionText(version));
+      console.WriteStandardOutput(VersionText(host.version));
       break;
   }
   // A text that did not reach its reader is a failure like any other.
   return console.StandardOutputLost() ? kExitFatalError : kExitNormal;
 }
 
-std::string UsageText(OptionStyle style) {
+std::string UsageText(OptionStyle style, std::string_view manual) {
   // Plain line feeds: this text is meant for a pager or a terminal of today,
   // unlike the program's own screen output.
   std::string text =
@@ -90,8 +89,9 @@ std::string UsageText(OptionStyle style) {
             "Any other argument that begins with '-' is refused (exit status 2)\n"
             "and nothing is read or written; any other argument is ignored.\n";
   }
-  text += "\n"
-          "Full documentation: man dalvecor\n";
+  text += "\nFull documentation: ";
+  text += manual;
+  text += "\n";
   return text;
 }
 

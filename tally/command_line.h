@@ -6,8 +6,9 @@
 // else happens, because a mistyped request that ran the tally would add the
 // whole log to the history file again. An option is an argument that begins
 // with '-' ("-" and "--" as well), and "/?"; in the DOS style of the Windows
-// program, every argument that begins with '/'. Any other argument is
-// ignored, so batch files that pass words keep working.
+// program, every argument that begins with '/' (main chooses the style for
+// its host). Any other argument is ignored, so batch files that pass words
+// keep working.
 //
 //   ReadCommandLine({"foo"})              -> kRun
 //   ReadCommandLine({"foo", "/?"})        -> kHelp
@@ -34,32 +35,31 @@ enum class OptionStyle {
           // other argument that begins with '/' is an option refused
 };
 
-// The style of the host the program was built for.
-#ifdef _WIN32
-inline constexpr OptionStyle kHostOptionStyle = OptionStyle::kDos;
-#else
-inline constexpr OptionStyle kHostOptionStyle = OptionStyle::kUnix;
-#endif
-
 struct CommandLine {
   CommandLineRequest request = CommandLineRequest::kRun;
   std::string refused;  // kRefuse: the option as it was given
 };
 
 // `arguments` without the program name.
-CommandLine ReadCommandLine(std::span<const char* const> arguments,
-                            OptionStyle style = kHostOptionStyle);
+CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style);
+
+// What main knows of the host: its style of options, where its manual is
+// ("man dalvecor"), and the program's version.
+struct CommandLineHost {
+  OptionStyle style = OptionStyle::kUnix;
+  std::string_view manual;
+  std::string_view version;
+};
 
 // Answers what the command line asks for, when it is not a run: help and
 // version on standard output, with status 0, or 1 when standard output lost
 // any of it; a refusal on standard error, with status 2. None: run the tally.
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
-                                     platform::Console& console, std::string_view version,
-                                     OptionStyle style = kHostOptionStyle);
+                                     platform::Console& console, const CommandLineHost& host);
 
 // The texts shown for the requests, each ending in a line feed: the help and
 // the version on standard output, the refusal on standard error.
-std::string UsageText(OptionStyle style = kHostOptionStyle);
+std::string UsageText(OptionStyle style, std::string_view manual);
 std::string VersionText(std::string_view version);
 std::string RefusalText(std::string_view option);
 

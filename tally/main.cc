@@ -70,8 +70,13 @@ int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
   // the screen or a file, so that asking for them, or mistyping them, never
   // counts the log again.
   const std::span<const char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
-  if (const std::optional<int> status =
-          dalvecor::AnswerCommandLine(arguments, console, DALVECOR_VERSION)) {
+  const dalvecor::CommandLineHost command_line_host{
+      .style = dalvecor::platform::kSlashStartsAnOption ? dalvecor::OptionStyle::kDos
+                                                        : dalvecor::OptionStyle::kUnix,
+      .manual = dalvecor::platform::kManualReference,
+      .version = DALVECOR_VERSION};
+  if (const std::optional<int> status = dalvecor::AnswerCommandLine(arguments, console,
+                                                                    command_line_host)) {
     return *status;
   }
 

@@ -13,7 +13,7 @@ namespace {
 
 std::optional<int> Answer(const std::vector<const char*>& arguments, OptionStyle style,
                           fakes::FakeConsole& console) {
-  return AnswerCommandLine(arguments, console, "9.8.7", style);
+  return AnswerCommandLine(arguments, console, {style, "man dalvecor", "9.8.7"});
 }
 
 TEST(CommandLineTest, TheFirstOptionDecidesInEitherStyle) {
@@ -42,7 +42,8 @@ TEST(CommandLineTest, TheFirstOptionDecidesInEitherStyle) {
     EXPECT_EQ(ReadCommandLine(c.arguments, OptionStyle::kUnix).request, c.unix_request);
     EXPECT_EQ(ReadCommandLine(c.arguments, OptionStyle::kDos).request, c.dos_request);
   }
-  EXPECT_EQ(ReadCommandLine(std::vector<const char*>{"w", "--x=1", "-h"}).refused, "--x=1");
+  EXPECT_EQ(ReadCommandLine(std::vector<const char*>{"w", "--x=1", "-h"}, OptionStyle::kUnix).refused,
+            "--x=1");
 }
 
 TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {
@@ -66,12 +67,13 @@ TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {
   }
 }
 
-TEST(CommandLineTest, TheHelpOfEachStyleNamesItsOptions) {
-  EXPECT_EQ(UsageText(OptionStyle::kUnix).find("/help"), std::string::npos);
-  EXPECT_NE(UsageText(OptionStyle::kDos).find("/h, /help"), std::string::npos);
-  for (const OptionStyle style : {OptionStyle::kUnix, OptionStyle::kDos}) {
-    EXPECT_TRUE(UsageText(style).ends_with("\n\nFull documentation: man dalvecor\n"));
-  }
+TEST(CommandLineTest, TheHelpOfEachStyleNamesItsOptionsAndItsManual) {
+  EXPECT_EQ(UsageText(OptionStyle::kUnix, "man dalvecor").find("/help"), std::string::npos);
+  EXPECT_NE(UsageText(OptionStyle::kDos, "x").find("/h, /help"), std::string::npos);
+  EXPECT_TRUE(UsageText(OptionStyle::kUnix, "man dalvecor")
+                  .ends_with("\n\nFull documentation: man dalvecor\n"));
+  EXPECT_TRUE(UsageText(OptionStyle::kDos, "dalvecor.txt, beside dalvecor.exe")
+                  .ends_with("\n\nFull documentation: dalvecor.txt, beside dalvecor.exe\n"));
 }
 
 }  // namespace
