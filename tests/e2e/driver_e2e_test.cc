@@ -10,11 +10,22 @@ namespace {
 
 const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 
+// Standard error holds only the program's own lines, each "dalvecor: ...";
+// their words are pinned in diagnostics_e2e_test.cc.
+bool OnlyProgramLines(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos || text.compare(at, 10, "dalvecor: ") != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 class DriverEndToEndTest : public ::testing::Test {
  protected:
   RunResult Run(const RunOptions& options = {}) {
     RunResult result = RunDalvecor(dir_, options);
-    EXPECT_EQ(result.standard_error, "") << "the program never writes to standard error";
+    EXPECT_TRUE(OnlyProgramLines(result.standard_error)) << result.standard_error;
     return result;
   }
   ScratchDirectory dir_;
@@ -23,6 +34,7 @@ class DriverEndToEndTest : public ::testing::Test {
 TEST_F(DriverEndToEndTest, MissingLogShowsOnlyTheNotFoundMessage) {
   const RunResult result = Run();
   EXPECT_EQ(result.standard_output, kNotFound);
+  EXPECT_EQ(result.standard_error, "") << "a missing log is all the message says";
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(dir_.Names().empty()) << "no history file is created";
 }

@@ -18,6 +18,17 @@
 namespace dalvecor::e2e {
 namespace {
 
+// Standard error holds only the program's own lines, each "dalvecor: ...";
+// their words are pinned in diagnostics_e2e_test.cc.
+bool OnlyProgramLines(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos || text.compare(at, 10, "dalvecor: ") != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 // Two records, then a line too long to read: the run ends with a fatal report
 // after the records are written.
 const std::string kFirst = "Call 1 Elapsed: 00:01:07";
@@ -153,7 +164,12 @@ TEST(HostileEnvironmentEndToEndTest, AStandardOutputNobodyReads) {
     const RunResult result = RunDalvecor(dir, options);
     EXPECT_EQ(result.signal, 0) << "ended by " << strsignal(result.signal);
     EXPECT_EQ(result.exit_status, c.status);
-    EXPECT_EQ(result.standard_error, "");
+    if (c.status == 0) {
+      EXPECT_EQ(result.standard_error, "");
+    } else {
+      EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
+          << result.standard_error;
+    }
     EXPECT_EQ(dir.Exists("DALVECOR.LOG"), !c.history.empty());
     if (!c.history.empty()) {
       EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.history);
@@ -278,7 +294,12 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
       ASSERT_EQ(result.signal, 0) << strsignal(result.signal)
                                   << "; standard error: " << result.standard_error;
       ASSERT_TRUE(result.exit_status == 0 || result.exit_status == 1) << result.exit_status;
-      EXPECT_EQ(result.standard_error, "");
+      if (result.exit_status == 0) {
+        EXPECT_EQ(result.standard_error, "");
+      } else {
+        EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
+            << result.standard_error;
+      }
       EXPECT_TRUE(IsWholeEntriesOf(history, before, whole))
           << history.size() << " bytes of history";
       if (result.exit_status == 0) {

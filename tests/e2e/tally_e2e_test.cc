@@ -8,6 +8,17 @@
 namespace dalvecor::e2e {
 namespace {
 
+// Standard error holds only the program's own lines, each "dalvecor: ...";
+// their words are pinned in diagnostics_e2e_test.cc.
+bool OnlyProgramLines(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos || text.compare(at, 10, "dalvecor: ") != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 class TallyEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,7 +33,12 @@ class TallyEndToEndTest : public ::testing::Test {
     if (history_exists) dir_.Write("DALVECOR.LOG", history);
     last_ = RunDalvecor(dir_);
     EXPECT_EQ(last_.exit_status, expected_status) << last_.standard_output;
-    EXPECT_EQ(last_.standard_error, "");
+    if (expected_status == 0) {
+      EXPECT_EQ(last_.standard_error, "");
+    } else {
+      EXPECT_TRUE(OnlyProgramLines(last_.standard_error) && !last_.standard_error.empty())
+          << "a fatal report comes with its line: " << last_.standard_error;
+    }
     EXPECT_EQ(dir_.Read("KENWALLO.LOG"), log) << "the log is never changed";
     return dir_.Read("DALVECOR.LOG");
   }

@@ -86,7 +86,8 @@ TEST(RunLockTest, TakenOnceBeforeTheHistoryAndGivenBackAfterItsCloses) {
     EXPECT_FALSE(host.fs.CallsOf(FakeOp::kClose, kHistory).empty());
     EXPECT_EQ(moments.key_waits_at_release, 0);
     EXPECT_EQ(host.console.key_waits, c.status == 1 ? 1 : 0);
-    EXPECT_EQ(host.console.standard_error, "");
+    EXPECT_EQ(host.console.standard_error.find("waiting"), std::string::npos)
+        << "no run waited: " << host.console.standard_error;
   }
 }
 
