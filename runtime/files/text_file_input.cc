@@ -167,7 +167,40 @@ bool ScanItem(TextReader& in, Text& raw) {
 // control byte and the comma (two compares where four would be needed for
 // CR, LF, NUL and comma alone); the scanner passes over a tab or another
 // control byte it finds there.
+// Of 64 bytes: the CRs, the LFs, and the bytes that the plain-line scan
+// leaves to the item walker (comma, quote, NUL), one bit each.
+struct ByteClasses {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t special = 0;
+};
+
 namespace portable_scan {
+
+inline ByteClasses ClassesOf(const char* from) {
+  ByteClasses classes;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const auto bits = [&chunk](int byte) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte))))));
+    };
+    const int shift = 16 * part;
+    classes.cr |= bits(kCr) << shift;
+    classes.lf |= bits(kLf) << shift;
+    classes.special |= (bits(kComma) | bits(kQuote) | bits(kNul)) << shift;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (from[i] == kCr) classes.cr |= bit;
+    if (from[i] == kLf) classes.lf |= bit;
+    if (from[i] == kComma || from[i] == kQuote || from[i] == kNul) classes.special |= bit;
+  }
+#endif
+  return classes;
+}
 
 inline std::uint64_t MaskOf(const char* from) {
   std::uint64_t mask = 0;
@@ -199,6 +232,22 @@ inline std::uint64_t MaskOf(const char* from) {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace wide_scan {
+
+inline ByteClasses ClassesOf(const char* from) {
+  ByteClasses classes;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const auto bits = [&chunk](int byte) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(
+          _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(byte))))));
+    };
+    const int shift = 32 * part;
+    classes.cr |= bits(kCr) << shift;
+    classes.lf |= bits(kLf) << shift;
+    classes.special |= (bits(kComma) | bits(kQuote) | bits(kNul)) << shift;
+  }
+  return classes;
+}
 
 inline std::uint64_t MaskOf(const char* from) {
   const __m256i last_control = _mm256_set1_epi8(0x1F);

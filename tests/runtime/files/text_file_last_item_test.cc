@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,50 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
   }
 }
 
+// Long runs of plain lines, as a history is mostly made of, with now and
+// then a byte that needs the item reader (a comma, a quote, a NUL, a lone LF,
+// a CR with no LF, spaces), lines near the longest text, and sizes across the
+// 64-byte blocks and the read blocks: the last-item pass walks past them
+// without taking their values, and must end as a whole pass does.
+TEST(TextFileLastItemTest, PlainLinesWalkedPastEndAsAWholePassDoes) {
+  std::mt19937 random(13);
+  const char* const kOdd[] = {",", "\"", "(a NUL)", "\n", "\r", "  ", "\t"};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string bytes;
+    const std::size_t size = 1000 + random() % 140'000;
+    const unsigned odd_every = round % 3 == 0 ? 0 : 1 + random() % 400;  // 0: none
+    while (bytes.size() < size) {
+      std::size_t length = random() % 120;
+      if (random() % 500 == 0) length = 32760 + random() % 12;  // about the longest text
+      for (std::size_t i = 0; i < length; ++i) {
+        if (odd_every != 0 && random() % odd_every == 0) {
+          const std::size_t which = random() % std::size(kOdd);
+          if (which == 2) {
+            bytes.push_back('\0');
+          } else {
+            bytes.append(kOdd[which]);
+          }
+        } else {
+          bytes += static_cast<char>('a' + random() % 26);
+        }
+      }
+      const unsigned end = random() % 20;
+      bytes += end == 0 ? "\r" : end == 1 ? "\r\r\n" : "\r\n";
+    }
+    if (random() % 2 == 0) bytes += "tail without a line end";
+    FakeFileSystem fs;
+    fs.AddFile(kFile, bytes);
+    TextFiles files(fs);
+    const LoopResult whole = ReadLoop(files, ReadingPass::kWhole);
+    const LoopResult last = ReadLoop(files, ReadingPass::kLastItem);
+    ASSERT_EQ(last.error, whole.error);
+    if (whole.error == 0) {
+      ASSERT_EQ(last, whole);
+    }
+  }
+}
+
 // Where the last item began in an earlier block than the pass's last, the
 // bytes from there are not all in hand: the next pass reads them again, from
 // where that item began, and the append point is sought by reading.
@@ -219,8 +264,8 @@ TEST(TextFileLastItemTest, TheAppendPointComesFromTheBytesInHand) {
       {"a Ctrl-Z at the end", "a\r\nbc\r\n\x1A", "a\r\nbc\r\nde\r\n"},
       {"a Ctrl-Z with bytes after it", "a\r\nbc\x1Azz", "a\r\nbcde\r\n"},
       {"a Ctrl-Z further back than 128 bytes",
-       "\x1A" + std::string(200, 'y') + "\r\nbc\r\n",
-       "\x1A" + std::string(200, 'y') + "\r\nbc\r\nde\r\n"},
+       std::string(1, '\x1A').append(200, 'y').append("\r\nbc\r\n"),
+       std::string(1, '\x1A').append(200, 'y').append("\r\nbc\r\nde\r\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
