@@ -229,22 +229,29 @@ inline std::uint64_t MaskOf(const char* from) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DALVECOR_WIDE_SCAN 1
+// Every function from here to the end of wide_scan is built for AVX2.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace wide_scan {
+
+inline std::uint64_t BitsOf(__m256i chunk, int byte) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(byte))))));
+}
 
 inline ByteClasses ClassesOf(const char* from) {
   ByteClasses classes;
   for (int part = 0; part < 2; ++part) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
-    const auto bits = [&chunk](int byte) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(
-          _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(byte))))));
-    };
     const int shift = 32 * part;
-    classes.cr |= bits(kCr) << shift;
-    classes.lf |= bits(kLf) << shift;
-    classes.special |= (bits(kComma) | bits(kQuote) | bits(kNul)) << shift;
+    classes.cr |= BitsOf(chunk, kCr) << shift;
+    classes.lf |= BitsOf(chunk, kLf) << shift;
+    classes.special |=
+        (BitsOf(chunk, kComma) | BitsOf(chunk, kQuote) | BitsOf(chunk, kNul)) << shift;
   }
   return classes;
 }
@@ -266,7 +273,11 @@ inline std::uint64_t MaskOf(const char* from) {
 #include "runtime/files/item_skip.inc"
 
 }  // namespace wide_scan
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 namespace {
