@@ -41,6 +41,11 @@ const std::string kTwoRecords = kHeader + Record(kFirst, " 1", " 7") + Record(kS
 // in the history, even one written while the history is open for appending.
 // Each run leaves what the same run with every descriptor open leaves.
 TEST(HostileEnvironmentEndToEndTest, ClosedStandardDescriptors) {
+  if (TestsWindowsProgram()) {
+    GTEST_SKIP() << "closed POSIX descriptors: wine takes the free descriptors 0 to 2 for its "
+                    "own use before the Windows program starts, and its standard handles "
+                    "reach them";
+  }
   struct Fixture {
     const char* name;
     std::string log;
@@ -66,9 +71,6 @@ TEST(HostileEnvironmentEndToEndTest, ClosedStandardDescriptors) {
   };
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
-    // A file-size limit is POSIX's alone (see AFileSizeLimitIsADiskFull):
-    // the Windows program meets only the fixture without one.
-    if (f.file_size_limit != 0 && TestsWindowsProgram()) continue;
     for (const bool existing : {false, true}) {
       SCOPED_TRACE(existing ? "existing history" : "fresh history");
       const std::string before = existing ? kHeader + Record("Elapsed: 00:00:00", " 0", " 0") : "";

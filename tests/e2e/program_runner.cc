@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 namespace dalvecor::e2e {
@@ -230,7 +231,19 @@ Child Start(const ScratchDirectory& directory, const RunOptions& options) {
 
 void Reap(Child& child) {
   int status = 0;
-  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+  // A child that has closed its outputs may still run: its deadline holds
+  // until it has ended.
+  for (;;) {
+    const pid_t reaped = ::waitpid(child.pid, &status, child.has_deadline ? WNOHANG : 0);
+    if (reaped == child.pid) break;
+    if (reaped < 0 && errno != EINTR) break;
+    if (reaped == 0 && std::chrono::steady_clock::now() >= child.deadline) {
+      ::kill(child.pid, SIGKILL);
+      child.result.timed_out = true;
+      child.has_deadline = false;
+    } else if (reaped == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   if (WIFEXITED(status)) child.result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) child.result.signal = WTERMSIG(status);
