@@ -119,12 +119,17 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
     }
   }
   // What it reads and writes, how to ask, what is refused, and where the
-  // manual is, as its last line.
+  // manual is, as its last line: the manual page, or the text file beside
+  // dalvecor.exe in the Windows package. The text may wrap anywhere.
+  std::string flowing = usage;
+  std::replace(flowing.begin(), flowing.end(), '\n', ' ');
   for (const char* part : {"Usage: dalvecor", "KENWALLO.LOG", "DALVECOR.LOG", "Elapsed:",
                            "--help", "--version", "refused (exit status 2)"}) {
-    EXPECT_NE(usage.find(part), std::string::npos) << part << " in\n" << usage;
+    EXPECT_NE(flowing.find(part), std::string::npos) << part << " in\n" << usage;
   }
-  EXPECT_TRUE(usage.ends_with("\nFull documentation: man dalvecor\n")) << usage;
+  const std::string manual =
+      TestsWindowsProgram() ? "dalvecor.txt, beside dalvecor.exe" : "man dalvecor";
+  EXPECT_TRUE(usage.ends_with("\nFull documentation: " + manual + "\n")) << usage;
   EXPECT_EQ(usage.find('\r'), std::string::npos);
 }
 
