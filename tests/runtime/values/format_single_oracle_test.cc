@@ -37,7 +37,13 @@ std::string Describe(const Mismatch& m) {
 // on every core; reports the first mismatches and gives how many there were.
 template <typename PatternAt>
 std::uint64_t CheckPatterns(std::uint64_t count, PatternAt pattern_at) {
+#ifdef _WIN32
+  // Under wine many threads contend for the wine server and make the check
+  // slower, not faster.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+#else
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+#endif
   std::vector<std::vector<Mismatch>> found(threads);
   std::vector<std::uint64_t> failures(threads, 0);
   std::vector<std::thread> workers;
