@@ -2,7 +2,9 @@
 // fstat, stat, fsync, close and opendir. Descriptors are opened close-on-exec,
 // without waiting (O_NONBLOCK), so a FIFO never holds the run up; only a
 // regular file under another program's lease still waits, as it always did,
-// for the holder to let go. A call interrupted by a signal is made again,
+// for the holder to let go. Reading opens with O_NOATIME, so that reading
+// leaves the access time alone; where the host refuses that (the caller
+// does not own the file) it opens as before. A call interrupted by a signal is made again,
 // except close, which on this host has let go of the descriptor whatever it
 // reports.
 //
