@@ -15,7 +15,9 @@ Text UpperCased(Text name) {
   return name;
 }
 
-bool HoldsDirectory(const std::string& name) { return name.find('/') != std::string::npos; }
+bool HoldsDirectory(const std::string& name) {
+  return platform::LastDirectorySeparator(name) != std::string::npos;
+}
 
 }  // namespace
 
@@ -88,10 +90,12 @@ void NameMemory::Remember(const Text& full_name, std::string spelling,
 platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,
                                    platform::HostResult not_found) {
   using platform::HostCondition;
-  const std::size_t slash = name.rfind('/');
+  const std::size_t slash = platform::LastDirectorySeparator(name);
   if (slash == std::string::npos || slash == 0) return not_found;
+  // A drive letter's colon belongs to the directory part: "A:X" looks at "A:".
+  const std::size_t end = name[slash] == ':' ? slash + 1 : slash;
   platform::FileIdentity directory;
-  const platform::HostResult result = file_system.IdentifyName(name.substr(0, slash), &directory);
+  const platform::HostResult result = file_system.IdentifyName(name.substr(0, end), &directory);
   const bool missing = result.condition == HostCondition::kNotFound ||
                        result.condition == HostCondition::kPathNotFound ||
                        (result.ok() && directory.kind != platform::FileKind::kDirectory);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,11 +78,32 @@ struct FileIdentity {
   std::int64_t changed_ns = 0;
   FileKind kind = FileKind::kRegular;
 
+  // An inode of 0: the host cannot tell this file apart from others (some
+  // network and FAT volumes give no file index). It is then the same file as
+  // nothing: no read resumes over it, and the link check goes by name alone.
+  bool Known() const { return inode != 0; }
   bool SameFile(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
+    return Known() && device == other.device && inode == other.inode;
   }
-  bool operator==(const FileIdentity&) const = default;
+  bool operator==(const FileIdentity& other) const {
+    return SameFile(other) && size == other.size && modified_ns == other.modified_ns &&
+           changed_ns == other.changed_ns && kind == other.kind;
+  }
 };
+
+// Where the directory part of a name ends: the position of its last
+// separator, or npos for an entry of the current directory. "/" on every
+// host; on Windows "\" too, and a drive letter's colon ("A:X.LOG").
+inline std::size_t LastDirectorySeparator(std::string_view name) {
+#ifdef _WIN32
+  const std::size_t at = name.find_last_of("/\\");
+  if (at != std::string_view::npos) return at;
+  if (name.size() >= 2 && name[1] == ':') return 1;
+  return std::string_view::npos;
+#else
+  return name.rfind('/');
+#endif
+}
 
 class FileSystem {
  public:

@@ -134,6 +134,15 @@ void FakeFileSystem::SetAccess(const std::string& name, bool readable, bool writ
   found->second.node->changed_ns = (now_ns_ += 1000);
 }
 
+void FakeFileSystem::ForgetFileIndex(const std::string& name) {
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    Misuse("no " + name);
+    return;
+  }
+  found->second.node->inode = 0;
+}
+
 bool FakeFileSystem::Exists(const std::string& name) const { return entries_.count(name) != 0; }
 
 std::string FakeFileSystem::Contents(const std::string& name) const {

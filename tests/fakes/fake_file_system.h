@@ -94,6 +94,9 @@ class FakeFileSystem : public platform::FileSystem {
   void SetContents(const std::string& name, std::string bytes);
   void Remove(const std::string& name);
   void SetAccess(const std::string& name, bool readable, bool writable);
+  // The host gives no file index for it (some network and FAT volumes): its
+  // identity says inode 0.
+  void ForgetFileIndex(const std::string& name);
   // All files together may hold no more bytes than this; a write past it
   // stores what fits and reports kDiskFull.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }

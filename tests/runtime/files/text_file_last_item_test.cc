@@ -172,6 +172,22 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
   }
 }
 
+// A file the host cannot tell apart from others (no file index) is never
+// resumed: each pass starts at its first byte.
+TEST(TextFileLastItemTest, AFileWithoutAFileIndexIsReadFromItsFirstByteEveryPass) {
+  FakeFileSystem fs;
+  fs.AddFile(kFile, "a\r\nbc\r\n");
+  fs.ForgetFileIndex(kFile);
+  TextFiles files(fs);
+  ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
+  const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
+  EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
+  const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
+  ASSERT_GT(reads.size(), reads_before);
+  EXPECT_EQ(reads[reads_before].offset, 0);
+  EXPECT_EQ(fs.open_handles(), 0u);
+}
+
 // Long runs of plain lines, as a history is mostly made of, with now and
 // then a byte that needs the item reader (a comma, a quote, a NUL, a lone LF,
 // a CR with no LF, spaces), lines near the longest text, and sizes across the
