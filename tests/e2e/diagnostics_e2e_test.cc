@@ -23,6 +23,7 @@
 
 #include "tests/e2e/history_fixtures.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor::e2e {
 namespace {
@@ -35,10 +36,7 @@ const std::string kLfWarning =
     "dalvecor: KENWALLO.LOG: warning: it holds line feeds but no carriage return; lines end "
     "only at a carriage return, so it was read as one line\n";
 
-std::string Report(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in line No line number in module DALVECOR at address 1000:" +
-         offset + "\r\n";
-}
+using fakes::FatalReport;
 
 struct Fault {
   const char* name;
@@ -85,22 +83,22 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
       // The read of the last item meets only spaces (62); the restart path
       // then finds the history still open (55), which only follows from it.
       {"two spaces after the history's last line", Crlf(kLine), kOld + "  ", {},
-       Report("File already open", "0500"), 1, kOld + "  ",
+       FatalReport("File already open", "0500"), 1, kOld + "  ",
        "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n"},
       {"an elapsed time that is not minutes and seconds",
        Crlf("CONNECT 2400") + Crlf("Call ended  Elapsed: 00:04:17") +
            Crlf("Call ended  Elapsed: 00:%1:17"),
-       kOld, {}, Report("Type mismatch", "0320"), 1, kOld + Record(kLine, " 45", " 7"),
+       kOld, {}, FatalReport("Type mismatch", "0320"), 1, kOld + Record(kLine, " 45", " 7"),
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
       {"a log line the history could not read back", Crlf("Call, \"ended  Elapsed: 00:04:17"),
-       kOld, {}, Report("Illegal function call", "0370"), 1, kOld,
+       kOld, {}, FatalReport("Illegal function call", "0370"), 1, kOld,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
        "not read back\n"},
       // Read as one line, the whole log: its last bytes are the elapsed time.
       {"a log whose lines end in LF, the last one without", "CONNECT 2400\n" + kLine, kOld, {},
        "", 0, kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"), kLfWarning},
       {"a log whose lines end in LF", "CONNECT 2400\n" + kLine + "\nNO CARRIER\n", kOld, {},
-       Report("Illegal function call", "0370"), 1, kOld,
+       FatalReport("Illegal function call", "0370"), 1, kOld,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
        "not read back\n" + kLfWarning},
       // A CR ends the first line: no warning, though the LF stays in it.
@@ -122,13 +120,13 @@ TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) { MakeDirectory(dir, "DALVECOR.LOG"); },
-       Report("Path/File access error", "0500"), 1, std::nullopt,
+       FatalReport("Path/File access error", "0500"), 1, std::nullopt,
        "dalvecor: DALVECOR.LOG: cannot open for appending: Is a directory\n"},
       {"a history that is a link to nowhere", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) {
          ASSERT_EQ(::symlink("gone/NOWHERE", dir.PathOf("DALVECOR.LOG").c_str()), 0);
        },
-       Report("File not found", "0500"), 1, std::nullopt,
+       FatalReport("File not found", "0500"), 1, std::nullopt,
        "dalvecor: DALVECOR.LOG: cannot open for appending: No such file or directory\n"},
   };
   for (const Fault& fault : faults) ExpectFault(fault);
@@ -177,7 +175,7 @@ auto Modes(mode_t directory, std::optional<mode_t> history, mode_t log) {
 }
 
 TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
-  const std::string refused = Report("Path/File access error", "0500");
+  const std::string refused = FatalReport("Path/File access error", "0500");
   const Fault faults[] = {
       {"a log the user may not read", Crlf(kLine), kOld, Modes(0777, 0666, 0600), kNotFound, 0,
        kOld, "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
@@ -214,7 +212,7 @@ TEST(DiagnosticsEndToEndTest, AFullDiskIsNamedAtTheWriteThatFailed) {
     ::close(fd);
   }
   const RunResult result = RunDalvecor(dir);
-  EXPECT_EQ(result.standard_output, Report("Disk full", "0520"));
+  EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error,
             "dalvecor: DALVECOR.LOG: cannot write: No space left on device\n");

@@ -19,6 +19,7 @@
 
 #include "tests/e2e/history_fixtures.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor::e2e {
 namespace {
@@ -39,10 +40,7 @@ const std::string kOld = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
                          TotalLine(" 40", " 50", "03-15-1994 14:03:27");
 const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 
-std::string Report(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in line No line number in module DALVECOR at address 1000:" +
-         offset + "\r\n";
-}
+using fakes::FatalReport;
 
 void SetMode(const ScratchDirectory& dir, const std::string& name, mode_t mode) {
   ASSERT_EQ(::chmod(name.empty() ? dir.path().c_str() : dir.PathOf(name).c_str(), mode), 0)
@@ -105,7 +103,7 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
     int status;
     std::optional<std::string> after;
   };
-  const std::string refused = Report("Path/File access error", "0500");
+  const std::string refused = FatalReport("Path/File access error", "0500");
   const Case cases[] = {
       // Whether the user can run at all: everything permitted.
       {"all permitted", 0777, 0666, 0644, "", 0, kOld + Record(kLine, " 45", " 7")},
@@ -162,7 +160,7 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
       {"the log", "KENWALLO.LOG", kNotFound, 0},
       // Opened for reading, it is refused as a directory (75); the restart
       // path's opening for appending is refused too.
-      {"the history", "DALVECOR.LOG", Report("Path/File access error", "0500"), 1},
+      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,7 +241,7 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
     disk.Fill();
 
     const RunResult result = RunDalvecor(dir);
-    EXPECT_EQ(result.standard_output, Report("Disk full", "0520"));
+    EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.after);
     EXPECT_EQ(dir.Read("KENWALLO.LOG"), Crlf(kLine));

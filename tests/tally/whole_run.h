@@ -16,6 +16,7 @@
 #include "tally/dalvecor_program.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor::fakes {
 
@@ -34,12 +35,6 @@ inline constexpr HistoryReading kBothReadings[] = {HistoryReading::kResume,
 
 inline const char* ReadingName(HistoryReading reading) {
   return reading == HistoryReading::kResume ? "resuming" : "reading in full";
-}
-
-// `offset` as the four hexadecimal digits after the program's segment.
-inline std::string FatalReport(std::string_view message, std::string_view offset) {
-  return "\r\n" + std::string(message) + " in line No line number in module DALVECOR at address 1000:" +
-         std::string(offset) + "\r\n";
 }
 
 // What a whole run leaves: its exit status, the screen, and the history

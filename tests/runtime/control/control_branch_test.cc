@@ -9,6 +9,7 @@
 #include "runtime/control/control.h"
 #include "runtime/control/run_time_error.h"
 #include "tests/fakes/fake_console.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor {
 namespace {
@@ -73,11 +74,6 @@ Outcome RunBuilt(const std::function<void(Program&)>& build) {
   return {status, trace, console.output, handled};
 }
 
-std::string Report(const std::string& message, const std::string& address) {
-  return "\r\n" + message + " in line No line number in module DALVECOR at address " + address +
-         "\r\n";
-}
-
 TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
   struct Case {
     const char* name;
@@ -109,7 +105,7 @@ TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
        {0, "r", "", kReturnWithoutGosub}},
       {"a go to a label never set, reported at the branch",
        [](Program& p) { p.Transfer(0x2C, 'g', [] { return Flow::GoTo(kNeverSet); }); },
-       {1, "g", Report("Unprintable error", "1000:002C"), 0}},
+       {1, "g", fakes::FatalReport("Unprintable error", "002C"), 0}},
       {"calls past the stack's capacity of four",
        [](Program& p) {
          p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });
@@ -117,7 +113,7 @@ TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
          p.Transfer(0x20, 'c', [] { return Flow::Call(kSub); });
          p.Handler();
        },
-       {1, "ccccc", Report("Out of stack space", "1000:0020"), 0}},
+       {1, "ccccc", fakes::FatalReport("Out of stack space", "0020"), 0}},
       {"an error inside the body, before any transfer",
        [](Program& p) {
          p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });

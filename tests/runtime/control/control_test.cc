@@ -9,6 +9,7 @@
 
 #include "runtime/control/run_time_error.h"
 #include "tests/fakes/fake_console.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor {
 namespace {
@@ -38,11 +39,6 @@ class ControlTest : public ::testing::Test {
       trace_ += mark;
       return flow;
     });
-  }
-
-  static std::string Report(const std::string& message, const std::string& address) {
-    return "\r\n" + message + " in line No line number in module DALVECOR at address " +
-           address + "\r\n";
   }
 
   fakes::FakeConsole console_;
@@ -104,7 +100,7 @@ TEST_F(ControlTest, ErrorWithoutRecoveryPointIsFatalWithReportByteForByte) {
 
   EXPECT_EQ(control_.Run(), 1);
   EXPECT_EQ(trace_, "ab");
-  EXPECT_EQ(console_.output, Report("File not found", "1000:002A"));
+  EXPECT_EQ(console_.output, fakes::FatalReport("File not found", "002A"));
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(console_.key_waits, 0);  // standard input and output are not terminals
 }
@@ -117,7 +113,7 @@ TEST_F(ControlTest, SecondErrorWhileHandlingIsFatalThoughARecoveryPointIsSet) {
 
   EXPECT_EQ(control_.Run(), 1);
   EXPECT_EQ(trace_, "abh");
-  EXPECT_EQ(console_.output, Report("File already open", "1000:BEEF"));
+  EXPECT_EQ(console_.output, fakes::FatalReport("File already open", "BEEF"));
 }
 
 TEST_F(ControlTest, RecoveryPointOutlivesTheSubroutineThatSetIt) {
@@ -171,7 +167,7 @@ TEST_F(ControlTest, OutOfStackSpaceIsFatalEvenWithARecoveryPoint) {
 
   EXPECT_EQ(control_.Run(), 1);
   EXPECT_EQ(trace_, "asssss");
-  EXPECT_EQ(console_.output, Report("Out of stack space", "1000:0020"));
+  EXPECT_EQ(console_.output, fakes::FatalReport("Out of stack space", "0020"));
 }
 
 TEST_F(ControlTest, NumbersWithoutATextAreUnprintable) {
@@ -181,7 +177,7 @@ TEST_F(ControlTest, NumbersWithoutATextAreUnprintable) {
     Control control(screen, "DALVECOR", 0x1000);
     control.Statement(0x10, [number] { RaiseError(number); });
     EXPECT_EQ(control.Run(), 1);
-    EXPECT_EQ(console.output, Report("Unprintable error", "1000:0010")) << number;
+    EXPECT_EQ(console.output, fakes::FatalReport("Unprintable error", "0010")) << number;
   }
 }
 
@@ -200,7 +196,7 @@ TEST_F(ControlTest, KeyPromptOnlyWhenBothStandardInputAndOutputAreTheConsole) {
     control.AddEndAction([&] { console.events += "E"; });
     control.Statement(0x10, [] { RaiseError(kDiskFull); });
     EXPECT_EQ(control.Run(), 1);
-    const std::string report = Report("Disk full", "1000:0010");
+    const std::string report = fakes::FatalReport("Disk full", "0010");
     if (row.prompt) {
       EXPECT_EQ(console.output, report + "\r\nHit any key to return to system\r\n");
       // The files are closed before the program waits for the key.
@@ -239,7 +235,7 @@ TEST_F(ControlTest, RunningPastTheEnd) {
   control.Label(kHandler);
   control.Statement(0x30, [] {});
   EXPECT_EQ(control.Run(), 1);
-  EXPECT_EQ(console.output, Report("No RESUME", "1000:0030"));
+  EXPECT_EQ(console.output, fakes::FatalReport("No RESUME", "0030"));
 }
 
 TEST_F(ControlTest, FailingEndActionGetsItsOwnReportAndTheRestStillRuns) {
@@ -256,7 +252,7 @@ TEST_F(ControlTest, FailingEndActionGetsItsOwnReportAndTheRestStillRuns) {
   Step(0x10, "a", [&] { control_.EndProgram(); });
 
   EXPECT_EQ(control_.Run(), 1);
-  const std::string report = Report("Disk full", "1000:0010");
+  const std::string report = fakes::FatalReport("Disk full", "0010");
   EXPECT_EQ(console_.output, report + report + "\r\nHit any key to return to system\r\n");
   EXPECT_EQ(later_action_runs, 1);
 }
@@ -279,7 +275,7 @@ TEST_F(ControlTest, MemoryRunningOutEndsTheRunWithOutOfStringSpace) {
   EXPECT_EQ(end_actions, 1);
   EXPECT_EQ(control_.current_error(), kOutOfStringSpace);
   EXPECT_EQ(trace_, "a");
-  EXPECT_EQ(console_.output, Report("Out of string space", "1000:0020"));
+  EXPECT_EQ(console_.output, fakes::FatalReport("Out of string space", "0020"));
 }
 
 // The limit counts statements, branches included; the one past it never runs,
