@@ -39,17 +39,19 @@ bool WroteToConsole(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
-void WriteAll(DWORD which, std::string_view bytes) {
+// False when some of the bytes could not be written.
+bool WriteAll(DWORD which, std::string_view bytes) {
   const HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  if (WroteToConsole(handle, bytes)) return;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (WroteToConsole(handle, bytes)) return true;
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     // A broken pipe, a full disk: nowhere left to say it.
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
     bytes.remove_prefix(written);
   }
+  return true;
 }
 
 bool TerminalTakesControl() {
@@ -100,7 +102,7 @@ bool WindowsConsole::StandardOutputIsTerminal() {
 }
 
 void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
-  WriteAll(STD_OUTPUT_HANDLE, bytes);
+  if (!WriteAll(STD_OUTPUT_HANDLE, bytes)) standard_output_lost_ = true;
 }
 
 void WindowsConsole::WriteStandardError(std::string_view bytes) {

@@ -25,6 +25,10 @@ class WindowsConsole : public Console {
   void WriteStandardError(std::string_view bytes) override;
   void ClearScreen() override;
   void WaitForKey() override;
+  bool StandardOutputLost() override { return standard_output_lost_; }
+
+ private:
+  bool standard_output_lost_ = false;
 };
 
 }  // namespace dalvecor::platform
