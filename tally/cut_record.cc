@@ -1,6 +1,7 @@
 #include "tally/cut_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dalvecor {
 namespace {
@@ -23,8 +24,11 @@ bool StartsLikeTotalHead(std::string_view bytes) {
   return true;
 }
 
+// Two searches of one byte each: find_first_of would search the two bytes
+// afresh for every byte of the line.
 bool HoldsLineEndByte(std::string_view bytes) {
-  return bytes.find_first_of("\r\n") != std::string_view::npos;
+  return std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
+         std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
 }
 
 // Whether `bytes` are a proper prefix of one record: the separator line, the

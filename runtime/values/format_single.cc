@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 // Why the digits are exact: a finite single is significand x 2^power with
 // both integers, so its value is whole x 10^-k exactly, with whole =
@@ -44,7 +45,7 @@ void IncrementLastDigit(SignificantDigits& digits) {
 
 }  // namespace
 
-SignificantDigits DigitsOfSingle(float x) {
+SignificantDigits ExactDigitsOfSingle(float x) {
   // The magnitude as d1.d2...d112e-NN or e+NN: 112 significant digits, then
   // the power of ten of d1, two digits for any single.
   char text[kExactDigits + 8];
@@ -60,6 +61,27 @@ SignificantDigits DigitsOfSingle(float x) {
   digits.digits[0] = text[0];
   for (int i = 1; i < digits.count; ++i) digits.digits[i] = digit_after_point[i - 1];
   if (digit_after_point[15] >= '5') IncrementLastDigit(digits);  // d17
+  RemoveTrailingZeros(digits);
+  return digits;
+}
+
+SignificantDigits DigitsOfSingle(float x) {
+  // A whole magnitude below 2^24 (every count of minutes and seconds) has at
+  // most 8 digits, all of them significant and none past the 16th, so its
+  // digits are those of the whole number itself.
+  const float magnitude = std::fabs(x);
+  if (!(magnitude >= 1.0f && magnitude < 16777216.0f)) return ExactDigitsOfSingle(x);
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  if (static_cast<float>(whole) != magnitude) return ExactDigitsOfSingle(x);
+  char text[8];
+  int count = 0;
+  for (std::uint32_t rest = whole; rest != 0; rest /= 10) {
+    text[count++] = static_cast<char>('0' + rest % 10);
+  }
+  SignificantDigits digits;
+  digits.exponent = count;
+  digits.count = count;
+  for (int i = 0; i < count; ++i) digits.digits[i] = text[count - 1 - i];
   RemoveTrailingZeros(digits);
   return digits;
 }

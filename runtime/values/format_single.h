@@ -35,6 +35,9 @@ struct SignificantDigits {
 // The exact magnitude of a finite, non-zero x, rounded half up at the 16th
 // significant digit (a carry out of d1 gives 0.1 x 10^(P+1)).
 SignificantDigits DigitsOfSingle(float x);
+// The same digits by the general way alone, which DigitsOfSingle takes for
+// every x but a whole one below 2^24.
+SignificantDigits ExactDigitsOfSingle(float x);
 
 // At most 7 digits: half up at the 8th digit, with carry.
 SignificantDigits RoundToSevenDigits(const SignificantDigits& digits);

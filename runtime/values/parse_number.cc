@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "runtime/control/run_time_error.h"
@@ -167,7 +168,33 @@ double DecimalToDouble(std::string_view digits, int power_of_ten, bool negative)
   return negative ? -magnitude : magnitude;
 }
 
+namespace {
+
+// The common case of a count written as plain digits, with blanks before and
+// after and nothing else: its value is the whole number the digits spell,
+// which a double holds exactly, so it is what the scan and the correctly
+// rounded conversion give. Any other text, or more digits than are kept
+// significant, takes the general way.
+std::optional<double> PlainWholeNumber(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsLeadingBlank(text[at])) ++at;
+  const std::size_t first_digit = at;
+  std::uint64_t value = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+    ++at;
+  }
+  const std::size_t digit_count = at - first_digit;
+  if (digit_count == 0 || digit_count > kMaxSignificantDigits - 3) return std::nullopt;
+  while (at < text.size() && IsDecimalBlank(text[at])) ++at;
+  if (at != text.size()) return std::nullopt;
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
 double ParseNumber(const Text& text) {
+  if (const std::optional<double> whole = PlainWholeNumber(text)) return *whole;
   const ScannedNumber number = ScanNumber(text);
 
   double value = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -133,6 +134,39 @@ TEST(FormatSingleTest, DigitsOfSingleRoundsHalfUpAtTheSixteenth) {
     EXPECT_EQ(Show(DigitsOfSingle(row.value)), Show(Digits(row.digits, row.exponent)))
         << "bits " << Bits(row.value);
   }
+}
+
+bool SameDigits(const SignificantDigits& a, const SignificantDigits& b) {
+  return a.count == b.count && a.exponent == b.exponent &&
+         std::equal(a.digits.begin(), a.digits.begin() + a.count, b.digits.begin());
+}
+
+// The whole-number way of DigitsOfSingle against the general way: every whole
+// single of either sign up to 2^24, the singles just beside each of them, and
+// whole singles past 2^24, where the general way takes over.
+TEST(FormatSingleTest, WholeNumberDigitsAreTheExactDigits) {
+  int mismatches = 0;
+  auto check = [&mismatches](float x) {
+    if (SameDigits(DigitsOfSingle(x), ExactDigitsOfSingle(x)) || ++mismatches > 5) return;
+    ADD_FAILURE() << "bits " << Bits(x) << ": " << Show(DigitsOfSingle(x)) << " against "
+                  << Show(ExactDigitsOfSingle(x));
+  };
+  for (std::uint32_t n = 1; n <= (1u << 24); ++n) {
+    const float x = static_cast<float>(n);
+    check(x);
+    check(-x);
+    if (n % 4099 == 0 || n < 64 || n > (1u << 24) - 64) {
+      check(std::nextafter(x, 0.0f));
+      check(std::nextafter(x, FLT_MAX));
+    }
+  }
+  for (float x = 16777216.0f; x < 1e9f; x = std::nextafter(x, FLT_MAX) * 1.001f) {
+    check(x);
+    check(std::nextafter(x, FLT_MAX));
+  }
+  check(FromBits(0x00000001));
+  check(FLT_MAX);
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(FormatSingleTest, RoundToSevenDigits) {

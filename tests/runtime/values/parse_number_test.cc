@@ -366,6 +366,46 @@ TEST(ParseNumberTest, ReadsBackWhatFormatSingleWrites) {
   }
 }
 
+// ParseNumber as its two units alone make it, for a decimal text with no
+// suffix: the way every text took before plain digits had a quicker one.
+double ByScanAndConversion(const Text& text) {
+  const ScannedNumber number = ScanNumber(text);
+  EXPECT_FALSE(number.radix || number.has_suffix) << text;
+  if (number.significant_digits.empty()) return 0;
+  return DecimalToDouble(number.significant_digits, number.scale + number.exponent,
+                         number.negative);
+}
+
+// Plain digits between blanks read as the scan and the conversion read them,
+// to the bit: every count up to 10^6 in the ways the history and the log
+// write them, leading zeros, all the blanks, and digit counts on either side
+// of the most that the quick way takes.
+TEST(ParseNumberTest, PlainDigitsReadAsTheGeneralWay) {
+  auto check = [](const Text& text) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(ParseNumber(text)),
+              std::bit_cast<std::uint64_t>(ByScanAndConversion(text)))
+        << "\"" << text << "\"";
+  };
+  for (int n = 0; n <= 1000000; ++n) {
+    const Text digits = std::to_string(n);
+    check(digits);
+    check(" " + digits + " ");
+    if (n % 97 == 0) {
+      check("00" + digits);
+      check(" \t\n" + digits + " \t\r\n ");
+    }
+  }
+  Text digits;
+  for (int count = 1; count <= 20; ++count) {
+    digits += static_cast<char>('0' + count % 10);
+    check(digits);
+    check(" " + digits + "\r");
+    check(Text(static_cast<std::size_t>(count), '9'));
+  }
+  check(Text(300, ' ') + "42" + Text(300, ' '));
+  check("000000000000000000000000000007");
+}
+
 TEST(ParseNumberTest, DecimalToDouble) {
   EXPECT_EQ(DecimalToDouble("15", -1, false), 1.5);
   EXPECT_EQ(DecimalToDouble("15", -1, true), -1.5);
