@@ -69,7 +69,7 @@ TEST(AccessTimeEndToEndTest, ReadingLeavesTheAccessTimesAlone) {
 // The user "nobody", whom the files do not belong to: the opening without
 // the access time is refused, and the plain one is made instead.
 TEST(AccessTimeEndToEndTest, AUserWhoDoesNotOwnTheFilesReadsThemAsBefore) {
-  constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  constexpr const char* kSetpriv = DALVECOR_SETPRIV;  // found by CMake; "" when missing
   if (TestsWindowsProgram()) GTEST_SKIP() << "setpriv runs the POSIX program as another user";
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
   if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";

@@ -14,7 +14,7 @@ namespace {
 class CutRecordEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+    if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   }
 };
 

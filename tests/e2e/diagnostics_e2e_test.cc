@@ -133,7 +133,7 @@ TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
 }
 
 // Permissions, which root passes: the program runs as the user "nobody".
-constexpr const char* kUnprivileged[] = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+constexpr const char* kUnprivileged[] = {DALVECOR_SETPRIV, "--reuid=65534", "--regid=65534",
                                          "--clear-groups"};
 
 class UnprivilegedDiagnosticsTest : public ::testing::Test {

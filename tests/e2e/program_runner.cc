@@ -85,12 +85,9 @@ std::vector<std::string> ScratchDirectory::Names() const {
 }
 
 std::string FakeTimeLibrary() {
-  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (::access(candidate, R_OK) == 0) return candidate;
-  }
-  return "";
+  // Found when the tests were configured; "" when libfaketime is not installed.
+  const std::string library = DALVECOR_FAKETIME_LIBRARY;
+  return !library.empty() && ::access(library.c_str(), R_OK) == 0 ? library : "";
 }
 
 namespace {

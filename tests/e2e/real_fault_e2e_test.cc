@@ -48,7 +48,7 @@ void SetMode(const ScratchDirectory& dir, const std::string& name, mode_t mode) 
 }
 
 // The user "nobody", whom the files below do not belong to.
-constexpr const char* kUnprivileged[] = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+constexpr const char* kUnprivileged[] = {DALVECOR_SETPRIV, "--reuid=65534", "--regid=65534",
                                          "--clear-groups"};
 
 class UnprivilegedRunTest : public ::testing::Test {

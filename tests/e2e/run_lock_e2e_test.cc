@@ -30,7 +30,7 @@ std::string LogOf(int elapsed_lines) {
 const std::string kEarlierHistory = kHeader + Record("Elapsed: 00:41:07", " 41", " 7");
 
 TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnother) {
-  ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   struct Case {
     int runs;
     int elapsed_lines;
@@ -80,7 +80,7 @@ TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnothe
 }
 
 TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
-  ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+  if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
 

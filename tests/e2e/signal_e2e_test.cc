@@ -93,7 +93,7 @@ class SignalEndToEndTest : public ::testing::Test {
       GTEST_SKIP() << "POSIX signals: Windows has console control events instead, which wine "
                       "cannot send to a program without a console";
     }
-    ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+    if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
     for (int i = 1; i <= kElapsedLines; ++i) {
       log_ += Crlf("Call " + std::to_string(i) + std::string(kLinePadding, '.') +
                    " ended  Elapsed: 00:01:07");

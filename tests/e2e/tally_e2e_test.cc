@@ -22,7 +22,7 @@ bool OnlyProgramLines(const std::string& text) {
 class TallyEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(FakeTimeLibrary().empty()) << "libfaketime is needed (Debian: faketime)";
+    if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   }
 
   // Runs over `log` with the history file holding `history` (none when
