@@ -5,6 +5,6 @@
 # dalvecor_bench (--quick: a tenth of the sizes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDALVECOR_BENCH=ON -DDALVECOR_TESTS=OFF >/dev/null
-cmake --build build-bench -j2 --target dalvecor_bench >/dev/null
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDALVECOR_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench -j"$(nproc)" --target dalvecor_bench >/dev/null
 exec build-bench/bench/dalvecor_bench "$@"

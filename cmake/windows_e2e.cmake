@@ -15,7 +15,7 @@ math(EXPR last_shard "${DALVECOR_WINDOWS_E2E_SHARDS} - 1")
 foreach(shard RANGE ${last_shard})
   set(name windows_e2e_${shard})
   add_test(NAME ${name}
-    COMMAND sh -c "test -x \"$0\" || { echo \"$0 is missing: build the Linux tests first (cmake --workflow --preset default)\"; exit 1; }; exec \"$0\" --gtest_brief=1"
+    COMMAND sh -c "test -x \"$0\" || { echo \"$0 is missing: build the Linux tests first (cmake --workflow --preset ci)\"; exit 1; }; exec \"$0\" --gtest_brief=1"
       ${DALVECOR_NATIVE_E2E_TESTS})
   set_tests_properties(${name} PROPERTIES
     LABELS e2e

@@ -3,7 +3,6 @@
 // argument leaves the run as it always is.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +44,7 @@ struct TerminalRun {
 TerminalRun RunOnTerminal(const ScratchDirectory& dir, const std::string& argument) {
   TerminalRun run;
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = ForkOnTerminal(&master);
   if (pid < 0) return run;
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
@@ -189,6 +188,7 @@ TEST(CommandLineEndToEndTest, ATextThatCannotBeWrittenEndsWithStatusOne) {
 }
 
 TEST(CommandLineEndToEndTest, HelpOnATerminalLeavesTheScreenAsItIs) {
+  if (!TerminalsAvailable()) GTEST_SKIP() << "needs forkpty (the pty library, glibc's libutil)";
   if (TestsWindowsProgram()) {
     GTEST_SKIP() << "a pseudo-terminal: wine draws the Windows program's console on it with "
                     "control sequences of its own, even for plain text";

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -222,12 +221,13 @@ TEST(DiagnosticsEndToEndTest, AFullDiskIsNamedAtTheWriteThatFailed) {
 // On one terminal: the report, then the line that says why, then the key
 // prompt.
 TEST(DiagnosticsEndToEndTest, OnATerminalTheReportComesFirstThenTheLineThenThePrompt) {
+  if (!TerminalsAvailable()) GTEST_SKIP() << "needs forkpty (the pty library, glibc's libutil)";
   if (TestsWindowsProgram()) GTEST_SKIP() << "a pseudo-terminal";
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(kLine));
   dir.Write("DALVECOR.LOG", kOld + "  ");
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = ForkOnTerminal(&master);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);

@@ -2,7 +2,6 @@
 // is as well, and keys typed ahead do not count.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@ std::string ReadUntil(int master, std::string& seen, const std::string& wanted) 
 }
 
 TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
+  if (!TerminalsAvailable()) GTEST_SKIP() << "needs forkpty (the pty library, glibc's libutil)";
   ScratchDirectory dir;
   dir.Write("DALVECOR.LOG", Crlf("Dalvecor - Written By Varnoth") + "   ");
   dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:04:17"));
@@ -45,7 +45,7 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   int typed_ahead[2];
   ASSERT_EQ(::pipe(typed_ahead), 0);
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  const pid_t pid = ForkOnTerminal(&master);
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(typed_ahead[1]);

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if DALVECOR_HAVE_FORKPTY
+#include <pty.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -82,6 +85,17 @@ std::vector<std::string> ScratchDirectory::Names() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool TerminalsAvailable() { return DALVECOR_HAVE_FORKPTY != 0; }
+
+int ForkOnTerminal(int* master) {
+#if DALVECOR_HAVE_FORKPTY
+  return ::forkpty(master, nullptr, nullptr, nullptr);
+#else
+  (void)master;
+  return -1;
+#endif
 }
 
 std::string FakeTimeLibrary() {

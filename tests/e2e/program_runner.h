@@ -154,6 +154,13 @@ std::string WindowsFileHolder();
 // The path of the libfaketime preload library, or "" when it is missing.
 std::string FakeTimeLibrary();
 
+// A child process on a new pseudo-terminal, as forkpty makes it: gives the
+// child's pid (0 in the child) and the terminal's master side, or -1 where
+// the build found no forkpty (then TerminalsAvailable() is false and the
+// terminal cases skip).
+bool TerminalsAvailable();
+int ForkOnTerminal(int* master);
+
 // Bytes written as in the test tables: CR LF shorthand.
 inline std::string Crlf(const std::string& line) { return line + "\r\n"; }
 
