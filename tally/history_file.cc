@@ -110,7 +110,8 @@ void AddRecordAppend(Machine& machine, ProgramState& state) {
     state.line_end_owed = false;
   });
   control.Statement(0x0410, [&machine] {
-    machine.files.WriteLine(3, Text(kSeparatorLength, '-'));
+    static const Text separator(kSeparatorLength, '-');  // made once, not per record
+    machine.files.WriteLine(3, separator);
   });
   control.Statement(0x0420, [&machine, &state] {
     machine.files.WriteLine(3, JoinText("QUAV: ", state.current_line));
