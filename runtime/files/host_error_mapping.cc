@@ -30,6 +30,7 @@ struct HostErrorRow {
 //   entry; a file that may grow no more is a full disk once written to;
 // - an opening for reading calls any refusal it has no row for "not found";
 //   the other operations call it an access error.
+// clang-format off
 constexpr HostErrorRow kRows[] = {
     // condition                         open-read  open-append  create  read  write  close
     {HostCondition::kNotFound,          53,        53,          53,     75,   75,    75},
@@ -49,6 +50,7 @@ constexpr HostErrorRow kRows[] = {
     {HostCondition::kOutOfMemory,       53,        75,          75,     75,   75,    75},
     {HostCondition::kOther,             53,        75,          75,     75,   75,    75},
 };
+// clang-format on
 
 int Column(const HostErrorRow& row, HostOperation operation) {
   switch (operation) {

@@ -11,7 +11,8 @@
 //   fs.AddFile("DALVECOR.LOG", "abc\r\n");
 //   fs.InjectFault({.op = FakeOp::kWrite, .name = "DALVECOR.LOG",
 //                   .error = HostCondition::kDiskFull, .store = 3});
-//   fs.InjectFault({.op = FakeOp::kClose, .mode = OpenMode::kReadWrite});  // an appended file's close
+//   // an appended file's close:
+//   fs.InjectFault({.op = FakeOp::kClose, .mode = OpenMode::kReadWrite});
 #ifndef DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 #define DALVECOR_TESTS_FAKES_FAKE_FILE_SYSTEM_H_
 
