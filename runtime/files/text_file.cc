@@ -214,7 +214,7 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
   const std::string preferred = PreferredEntry(name);
   FileIdentity existing;
   const HostResult found = file_system_.IdentifyName(preferred, &existing);
-  const ResolvedName resolved =
+  ResolvedName resolved =
       ResolveName(file_system_, name,
                   found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
                                                               : PreferredEntryIs::kThere);

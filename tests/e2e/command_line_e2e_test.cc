@@ -175,7 +175,7 @@ TEST(CommandLineEndToEndTest, ATextThatCannotBeWrittenEndsWithStatusOne) {
   for (const char* argument : {"--help", "--version"}) {
     SCOPED_TRACE(argument);
     RunOptions full;
-    full.command_prefix = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full"};
+    full.command_prefix = {"/bin/sh", "-c", R"(exec "$0" "$@" >/dev/full)"};
     full.arguments = {argument};
     EXPECT_EQ(RunDalvecor(dir, full).exit_status, 1) << "standard output on a full disk";
 

@@ -326,7 +326,7 @@ TEST_F(TextFileTest, TheDirectoryIsListedAgainOnlyWhenItMayHaveChanged) {
   // A new entry changes the directory: listed again, and one that comes
   // first in byte order is the one reached from then on.
   fs_.AddFile("Dalvecor.log", "A\r\n");
-  fs_.SetTime(now += 3 * kSecond);
+  fs_.SetTime(now + 3 * kSecond);
   EXPECT_EQ(tally_step("h"), 5u);
   EXPECT_EQ(tally_step("i"), 6u);
   EXPECT_EQ(tally_step("j"), 6u);
