@@ -38,8 +38,9 @@ ChildResult RunChild(const std::vector<std::string>& command, const std::string&
   }
   ChildResult result;
   std::FILE* figures = std::fopen(result_path.c_str(), "r");
-  const bool read = figures != nullptr && std::fscanf(figures, "%lf %ld %d", &result.seconds,
-                                                      &result.peak_rss_kib, &result.exit_status) == 3;
+  const bool read =
+      figures != nullptr && std::fscanf(figures, "%lf %ld %d", &result.seconds,
+                                        &result.peak_rss_kib, &result.exit_status) == 3;
   if (figures != nullptr) std::fclose(figures);
   std::remove(result_path.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read || result.exit_status == 127) {

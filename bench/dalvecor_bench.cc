@@ -27,9 +27,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -166,8 +166,8 @@ class Bench {
                        const std::function<void(const fs::path&)>& prepare = {}) {
     if (access(kStrace, X_OK) != 0) return -1;
     const fs::path counts = scratch_ / (name + ".strace");
-    std::vector<std::string> traced{kStrace, "-f", "-c", "-o", counts.string(),
-                                    "-e", "trace=%file,%desc"};
+    std::vector<std::string> traced{
+        kStrace, "-f", "-c", "-o", counts.string(), "-e", "trace=%file,%desc"};
     traced.insert(traced.end(), command.begin(), command.end());
     Time(name + "-strace", traced, inputs, 1, kDevNull, prepare);
     // The summary's last line: "100.00 0.133065 10 12194 5 total".
@@ -190,8 +190,8 @@ class Bench {
     double seconds = 0;
     long long calls = 0;
   };
-  Floored Floor(const std::string& name, const Inputs& inputs,
-                const std::vector<std::string>& read, const char* appender, long long lines) {
+  Floored Floor(const std::string& name, const Inputs& inputs, const std::vector<std::string>& read,
+                const char* appender, long long lines) {
     std::vector<std::string> command{kCat};
     command.insert(command.end(), read.begin(), read.end());
     const std::vector<std::string> appending{appender, "FLOOR.LOG", std::to_string(lines)};
@@ -255,7 +255,8 @@ struct Target {
 std::string DescribeReads(const Bench::ReadCounts& counts, long long first_size,
                           long long last_size, long long lines) {
   const long long resumed = counts.resumed, reads = counts.reads, bytes = counts.bytes;
-  const double in_full = static_cast<double>(lines) * static_cast<double>(first_size + last_size) / 2;
+  const double in_full =
+      static_cast<double>(lines) * static_cast<double>(first_size + last_size) / 2;
   return WithThousands(resumed) + " of " + WithThousands(reads) + " reads resumed (" +
          WithThousands(counts.in_hand) + " from bytes in hand); " +
          Figure(static_cast<double>(bytes) / 1e6, 1) + " MB read, in full about " +
@@ -270,10 +271,9 @@ void PrintTable(const std::vector<std::vector<Row>>& scenarios) {
     for (const Row& row : rows) {
       const std::string rss = row.peak_rss_kib > 0 ? Figure(row.peak_rss_kib / 1024.0, 1) : "";
       const std::string calls = row.calls_per_line >= 0 ? Figure(row.calls_per_line, 2) : "";
-      std::printf("%-32s %-16s %10s %11s %9s %10s  %s\n", row.scenario.c_str(),
-                  row.variant.c_str(), Figure(row.seconds, 4).c_str(),
-                  (Figure(row.seconds / program, 2) + "x").c_str(), rss.c_str(), calls.c_str(),
-                  row.note.c_str());
+      std::printf("%-32s %-16s %10s %11s %9s %10s  %s\n", row.scenario.c_str(), row.variant.c_str(),
+                  Figure(row.seconds, 4).c_str(), (Figure(row.seconds / program, 2) + "x").c_str(),
+                  rss.c_str(), calls.c_str(), row.note.c_str());
     }
   }
 }
@@ -330,9 +330,10 @@ int Main(bool quick) {
     s1_per_line[size] = mine.seconds / static_cast<double>(lines);
     if (size == 0) s1_small_rss = mine.peak_rss_kib;
     const std::string history = bench.History(tag + "-program");
-    const long long program_calls = bench.CountCalls(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
-    rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, "",
-                    PerLine(program_calls, lines)});
+    const long long program_calls =
+        bench.CountCalls(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
+    rows.push_back(
+        {scenario, "program", mine.seconds, mine.peak_rss_kib, "", PerLine(program_calls, lines)});
     const Bench::ReadCounts counts = bench.CountReads(tag + "-counts", log_only(log));
     checks.push_back(scenario + ": " +
                      DescribeReads(counts, 0, static_cast<long long>(history.size()), lines));
@@ -340,24 +341,26 @@ int Main(bool quick) {
       const ChildResult full = bench.Time(tag + "-full", {DALVECOR_FULL_REREAD}, log_only(log), 1);
       rows.push_back({"", "full re-read", full.seconds, full.peak_rss_kib, "one run"});
       const std::string full_history = bench.History(tag + "-full");
-      checks.push_back(scenario + ": history as the full re-read's, clock aside: " +
-                       (WithoutClock(full_history) == WithoutClock(history) ? "same" : "DIFFERENT"));
+      checks.push_back(
+          scenario + ": history as the full re-read's, clock aside: " +
+          (WithoutClock(full_history) == WithoutClock(history) ? "same" : "DIFFERENT"));
     }
-    const ChildResult awk = bench.Time(tag + "-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only(log));
+    const ChildResult awk =
+        bench.Time(tag + "-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only(log));
     rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, ""});
     std::string awk_total = bench.Output(tag + "-awk");
     while (!awk_total.empty() && awk_total.back() == '\n') awk_total.pop_back();
     checks.push_back(scenario + ": last total " + LastTotal(history) + ", awk's " + awk_total +
                      (LastTotal(history) == awk_total ? " (agree)" : " (DISAGREE)"));
-    const Bench::Floored floor = bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"},
-                                             DALVECOR_FLOOR_APPEND, lines);
+    const Bench::Floored floor =
+        bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"}, DALVECOR_FLOOR_APPEND, lines);
     rows.push_back({"", "floor", floor.seconds, 0,
                     "cat of the log into /dev/null, then open, append, close a line",
                     PerLine(floor.calls, lines)});
-    const Bench::Floored calls = bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"},
-                                             DALVECOR_HOST_CALLS, lines);
-    rows.push_back({"", "required calls", calls.seconds, 0, kRequiredCallsNote,
-                    PerLine(calls.calls, lines)});
+    const Bench::Floored calls =
+        bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"}, DALVECOR_HOST_CALLS, lines);
+    rows.push_back(
+        {"", "required calls", calls.seconds, 0, kRequiredCallsNote, PerLine(calls.calls, lines)});
     if (size == 1) {
       targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 2.75",
                          mine.seconds / floor.seconds, mine.seconds / floor.seconds <= 2.75});
@@ -365,9 +368,9 @@ int Main(bool quick) {
                          calls.seconds / floor.seconds, true});
       figures.push_back({"S1 " + WithThousands(lines) + " lines: program / required calls", "",
                          mine.seconds / calls.seconds, true});
-      figures.push_back({"S1 " + WithThousands(lines) + " lines: program - required calls, us a line",
-                         "", (mine.seconds - calls.seconds) * 1e6 / static_cast<double>(lines),
-                         true});
+      figures.push_back(
+          {"S1 " + WithThousands(lines) + " lines: program - required calls, us a line", "",
+           (mine.seconds - calls.seconds) * 1e6 / static_cast<double>(lines), true});
     }
     table.push_back(std::move(rows));
   }
@@ -378,8 +381,8 @@ int Main(bool quick) {
 
   // S2: a long history and a year of elapsed lines.
   {
-    const std::string scenario = "S2 " + Figure(history_bytes / 1e6, 0) + " MB, " +
-                                 WithThousands(s2_lines) + " lines";
+    const std::string scenario =
+        "S2 " + Figure(history_bytes / 1e6, 0) + " MB, " + WithThousands(s2_lines) + " lines";
     progress(scenario);
     std::vector<Row> rows;
     const ChildResult mine = bench.Time("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
@@ -404,17 +407,18 @@ int Main(bool quick) {
                      (SameHistoryStart(bench.History("s2-full"), bench.History("s2-program"))
                           ? "same"
                           : "DIFFERENT"));
-    const ChildResult awk = bench.Time("s2-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only("log-s2"));
+    const ChildResult awk =
+        bench.Time("s2-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only("log-s2"));
     rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, "the log alone"});
-    const Bench::Floored floor = bench.Floor("s2-floor", with_history("log-s2"),
-                                             {"DALVECOR.LOG", "KENWALLO.LOG"},
-                                             DALVECOR_FLOOR_APPEND, s2_lines);
+    const Bench::Floored floor =
+        bench.Floor("s2-floor", with_history("log-s2"), {"DALVECOR.LOG", "KENWALLO.LOG"},
+                    DALVECOR_FLOOR_APPEND, s2_lines);
     rows.push_back({"", "floor", floor.seconds, 0,
                     "cat of the history and the log into /dev/null, then the appends",
                     PerLine(floor.calls, s2_lines)});
-    const Bench::Floored calls = bench.Floor("s2-calls", with_history("log-s2"),
-                                             {"DALVECOR.LOG", "KENWALLO.LOG"},
-                                             DALVECOR_HOST_CALLS, s2_lines);
+    const Bench::Floored calls =
+        bench.Floor("s2-calls", with_history("log-s2"), {"DALVECOR.LOG", "KENWALLO.LOG"},
+                    DALVECOR_HOST_CALLS, s2_lines);
     rows.push_back({"", "required calls", calls.seconds, 0, kRequiredCallsNote,
                     PerLine(calls.calls, s2_lines)});
     figures.push_back({"S2: program / required calls", "", mine.seconds / calls.seconds, true});
@@ -440,8 +444,9 @@ int Main(bool quick) {
     double pass = 0, reading = 0;
     std::ifstream figures_in(figures_path);
     if (!(figures_in >> pass >> reading)) throw std::runtime_error("first scan: no figures");
-    const double cat = bench.Time("first-scan-cat", {kCat, "DALVECOR.LOG"},
-                                  {{in / "history-s2", "DALVECOR.LOG"}}, kRepeats, kDevNull)
+    const double cat = bench
+                           .Time("first-scan-cat", {kCat, "DALVECOR.LOG"},
+                                 {{in / "history-s2", "DALVECOR.LOG"}}, kRepeats, kDevNull)
                            .seconds;
     const std::string scenario = "first scan, " + Figure(history_bytes / 1e6, 0) + " MB";
     table.push_back({{scenario, "last-item pass", pass, 0, "median of 15 in one process"},
@@ -455,8 +460,8 @@ int Main(bool quick) {
   // A crowded directory: the history spelt in lower case among many files,
   // against the same run with it spelt in upper case.
   {
-    const std::string scenario = WithThousands(crowd_files) + " files, " +
-                                 WithThousands(crowd_lines) + " lines";
+    const std::string scenario =
+        WithThousands(crowd_files) + " files, " + WithThousands(crowd_lines) + " lines";
     progress(scenario);
     std::vector<Row> rows;
     double seconds[2] = {0, 0};

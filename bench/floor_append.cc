@@ -14,8 +14,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const long count = std::strtol(argv[2], nullptr, 10);
-  const std::string record = std::string(77, '-') + "\r\n" + std::string(56, 'q') + "\r\n" +
-                             std::string(63, 't') + "\r\n";
+  const std::string record =
+      std::string(77, '-') + "\r\n" + std::string(56, 'q') + "\r\n" + std::string(63, 't') + "\r\n";
   for (long i = 0; i < count; ++i) {
     const int fd = open(argv[1], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0 || write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()) ||

@@ -55,8 +55,14 @@ std::ofstream OpenOutput(const std::string& path) {
 }
 
 const char* const kSessionLines[] = {
-    "ATZ", "OK", "Dialing 555-0142 (Varnoth BBS)", "CONNECT 2400", "Login: QUAV",
-    "Download DALVECOR.ZIP 41234 bytes, 236 cps", "NO CARRIER", "Mail: 3 new messages",
+    "ATZ",
+    "OK",
+    "Dialing 555-0142 (Varnoth BBS)",
+    "CONNECT 2400",
+    "Login: QUAV",
+    "Download DALVECOR.ZIP 41234 bytes, 236 cps",
+    "NO CARRIER",
+    "Mail: 3 new messages",
 };
 
 }  // namespace

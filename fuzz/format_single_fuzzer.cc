@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string text = dalvecor::FormatSingle(x);
   const dalvecor::oracle::OracleResult expected = dalvecor::oracle::ExpectedFormat(x);
-  Check(text == expected.text, std::string(shown) + ": \"" + text + "\", the oracle \"" +
-                                   expected.text + "\"");
+  Check(text == expected.text,
+        std::string(shown) + ": \"" + text + "\", the oracle \"" + expected.text + "\"");
   Check(!expected.one_rounding_differs,
         std::string(shown) + ": two roundings differ from one at 7 digits");
 

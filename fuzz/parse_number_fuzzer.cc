@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "runtime/values/parse_number.h"
 #include "runtime/control/run_time_error.h"
+#include "runtime/values/parse_number.h"
 
 namespace dalvecor::fuzz {
 namespace {

@@ -52,17 +52,19 @@ class Input {
 };
 
 FakeFault FaultFrom(Input& in) {
-  static const FakeOp kOps[] = {FakeOp::kAny,   FakeOp::kList,     FakeOp::kOpen,
-                                FakeOp::kCreate, FakeOp::kRead,    FakeOp::kWrite,
-                                FakeOp::kIdentify, FakeOp::kIdentifyName, FakeOp::kSync,
-                                FakeOp::kClose};
+  static const FakeOp kOps[] = {
+      FakeOp::kAny,   FakeOp::kList,     FakeOp::kOpen,         FakeOp::kCreate, FakeOp::kRead,
+      FakeOp::kWrite, FakeOp::kIdentify, FakeOp::kIdentifyName, FakeOp::kSync,   FakeOp::kClose};
   // In the order the corpus was made with; kNone: a short write with no reason.
-  static const HostCondition kErrors[] = {
-      HostCondition::kDeviceIoError,  HostCondition::kAccessDenied,
-      HostCondition::kSharingConflict, HostCondition::kDiskFull,
-      HostCondition::kWriteProtected, HostCondition::kDeviceUnavailable,
-      HostCondition::kNotFound,       HostCondition::kNotRegularFile,
-      HostCondition::kNone};
+  static const HostCondition kErrors[] = {HostCondition::kDeviceIoError,
+                                          HostCondition::kAccessDenied,
+                                          HostCondition::kSharingConflict,
+                                          HostCondition::kDiskFull,
+                                          HostCondition::kWriteProtected,
+                                          HostCondition::kDeviceUnavailable,
+                                          HostCondition::kNotFound,
+                                          HostCondition::kNotRegularFile,
+                                          HostCondition::kNone};
   const std::uint8_t op = in.Byte();
   const std::uint8_t nth = in.Byte();
   const std::uint8_t error = in.Byte();
@@ -74,7 +76,8 @@ FakeFault FaultFrom(Input& in) {
   fault.error = kErrors[error % std::size(kErrors)];
   fault.store = store * 3u;
   // Only a write can store bytes; a short write needs no reason.
-  if (fault.op != FakeOp::kWrite && fault.error == HostCondition::kNone) fault.error = HostCondition::kDeviceIoError;
+  if (fault.op != FakeOp::kWrite && fault.error == HostCondition::kNone)
+    fault.error = HostCondition::kDeviceIoError;
   return fault;
 }
 

@@ -13,8 +13,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "runtime/control/run_time_error.h"
-#include "runtime/values/text.h"
 #include "runtime/files/text_file.h"
+#include "runtime/values/text.h"
 
 namespace dalvecor::fuzz {
 namespace {
@@ -101,6 +101,7 @@ void ReadEverything(std::uint8_t choices, const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  dalvecor::fuzz::ReadEverything(data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  dalvecor::fuzz::ReadEverything(data[0],
+                                 std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   return 0;
 }

@@ -23,8 +23,8 @@ bool IsOption(std::string_view word, OptionStyle style) {
 CommandLineRequest RequestOf(std::string_view option, OptionStyle style) {
   if (option == "--help" || option == "-h" || option == "/?") return CommandLineRequest::kHelp;
   if (option == "--version") return CommandLineRequest::kVersion;
-  if (style == OptionStyle::kDos && (SameIgnoringCase(option, "/h") ||
-                                     SameIgnoringCase(option, "/help"))) {
+  if (style == OptionStyle::kDos &&
+      (SameIgnoringCase(option, "/h") || SameIgnoringCase(option, "/help"))) {
     return CommandLineRequest::kHelp;
   }
   return CommandLineRequest::kRefuse;
@@ -47,8 +47,7 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host) {
   const CommandLine line = ReadCommandLine(arguments, host.style);
   switch (line.request) {
-    case CommandLineRequest::kRun:
-      return std::nullopt;
+    case CommandLineRequest::kRun: return std::nullopt;
     case CommandLineRequest::kRefuse:
       console.WriteStandardError(RefusalText(line.refused));
       return kExitUsageError;
@@ -76,18 +75,20 @@ std::string UsageText(OptionStyle style, std::string_view manual) {
       "cleared first. Every run counts the whole log again.\n"
       "\n";
   if (style == OptionStyle::kDos) {
-    text += "  -h, --help, /?, /h, /help  show this text and exit\n"
-            "  --version                  show the version and exit\n"
-            "\n"
-            "Any other argument that begins with '-' or '/' is refused (exit\n"
-            "status 2) and nothing is read or written; any other argument is\n"
-            "ignored.\n";
+    text +=
+        "  -h, --help, /?, /h, /help  show this text and exit\n"
+        "  --version                  show the version and exit\n"
+        "\n"
+        "Any other argument that begins with '-' or '/' is refused (exit\n"
+        "status 2) and nothing is read or written; any other argument is\n"
+        "ignored.\n";
   } else {
-    text += "  -h, --help, /?  show this text and exit\n"
-            "  --version       show the version and exit\n"
-            "\n"
-            "Any other argument that begins with '-' is refused (exit status 2)\n"
-            "and nothing is read or written; any other argument is ignored.\n";
+    text +=
+        "  -h, --help, /?  show this text and exit\n"
+        "  --version       show the version and exit\n"
+        "\n"
+        "Any other argument that begins with '-' is refused (exit status 2)\n"
+        "and nothing is read or written; any other argument is ignored.\n";
   }
   text += "\nFull documentation: ";
   text += manual;

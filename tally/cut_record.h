@@ -20,8 +20,8 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/values/text.h"
 #include "runtime/files/text_file.h"
+#include "runtime/values/text.h"
 
 namespace dalvecor {
 
@@ -36,8 +36,8 @@ inline constexpr std::size_t kCutRecordLookBack = kLongestRecordPrefix + kLonges
 bool IsWholeTotalLine(std::string_view line);
 
 struct CutRecord {
-  Text total_line;        // the last whole total line, without its CR LF
-  bool line_end_owed;     // the text does not end in CR LF
+  Text total_line;     // the last whole total line, without its CR LF
+  bool line_end_owed;  // the text does not end in CR LF
 };
 
 // The cut record that `tail` (the last kCutRecordLookBack bytes of the

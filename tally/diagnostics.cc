@@ -58,15 +58,14 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
   const int number = error.number;
   if (number == kOutOfStringSpace) return "out of memory";
   if (ReadsTheLog(at) && number == kIllegalFunctionCall) {
-    return LogLine(state_.log_lines_read + 1) + ": the line is " +
-           std::to_string(kMaxTextLength) + " bytes or longer";
+    return LogLine(state_.log_lines_read + 1) + ": the line is " + std::to_string(kMaxTextLength) +
+           " bytes or longer";
   }
   if (ReadsTheHistory(at) && number == kInputPastEndOfFile) {
     return History() + ": the last line is not a total line (it ends in spaces)";
   }
   if (ReadsTheHistory(at) && number == kIllegalFunctionCall) {
-    return History() + ": the last item is " + std::to_string(kMaxTextLength) +
-           " bytes or longer";
+    return History() + ": the last item is " + std::to_string(kMaxTextLength) + " bytes or longer";
   }
   if (TakesTheElapsedField(at)) {
     return LogLine(state_.log_lines_read) + ": elapsed time \"" + state_.elapsed_field +

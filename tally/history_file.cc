@@ -74,18 +74,11 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
     return SameText(state.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   // The parse: each position as an integer, held as a single.
-  control.Statement(0x0270, [&state] {
-    state.minutes_start = Position(state.last_item, "=", 2);
-  });
-  control.Statement(0x0280, [&state] {
-    state.minutes_end = Position(state.last_item, "Min", -1);
-  });
-  control.Statement(0x0290, [&state] {
-    state.seconds_start = Position(state.last_item, "and", 4);
-  });
-  control.Statement(0x02A0, [&state] {
-    state.seconds_end = Position(state.last_item, "Sec", -1);
-  });
+  control.Statement(0x0270, [&state] { state.minutes_start = Position(state.last_item, "=", 2); });
+  control.Statement(0x0280, [&state] { state.minutes_end = Position(state.last_item, "Min", -1); });
+  control.Statement(0x0290,
+                    [&state] { state.seconds_start = Position(state.last_item, "and", 4); });
+  control.Statement(0x02A0, [&state] { state.seconds_end = Position(state.last_item, "Sec", -1); });
   // The minutes are stored before the seconds are taken, so a failure of the
   // seconds keeps the minutes just read.
   control.Statement(0x02B0, [&state] {
@@ -101,9 +94,8 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
 void AddRecordAppend(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
-  control.Statement(0x0400, [&machine] {
-    machine.files.OpenForAppending(Text(kHistoryFileName), 3);
-  });
+  control.Statement(0x0400,
+                    [&machine] { machine.files.OpenForAppending(Text(kHistoryFileName), 3); });
   control.Statement(0x0408, [&machine, &state] {
     if (!state.line_end_owed) return;
     machine.files.WriteLine(3, Text());
@@ -129,9 +121,8 @@ void AddRestartPath(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
   control.Label(kRestartPath);
-  control.Statement(0x0500, [&machine] {
-    machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2);
-  });
+  control.Statement(
+      0x0500, [&machine] { machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
   control.Statement(0x0508, [&machine, &state] {
     if (!state.line_end_owed) return;
     machine.files.WriteLine(2, Text());

@@ -3,10 +3,10 @@
 #define DALVECOR_TALLY_MACHINE_H_
 
 #include "runtime/control/control.h"
-#include "runtime/files/run_lock.h"
-#include "runtime/platform/clock.h"
 #include "runtime/control/screen.h"
+#include "runtime/files/run_lock.h"
 #include "runtime/files/text_file.h"
+#include "runtime/platform/clock.h"
 
 namespace dalvecor {
 

@@ -75,8 +75,8 @@ int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
                                                         : dalvecor::OptionStyle::kUnix,
       .manual = dalvecor::platform::kManualReference,
       .version = DALVECOR_VERSION};
-  if (const std::optional<int> status = dalvecor::AnswerCommandLine(arguments, console,
-                                                                    command_line_host)) {
+  if (const std::optional<int> status =
+          dalvecor::AnswerCommandLine(arguments, console, command_line_host)) {
     return *status;
   }
 

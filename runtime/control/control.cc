@@ -16,9 +16,7 @@ namespace {
 constexpr std::size_t kUnset = std::numeric_limits<std::size_t>::max();
 
 // Fatal conditions keep current error numbers above those of run-time errors.
-int ConditionNumber(FatalCondition condition) {
-  return 256 + static_cast<int>(condition);
-}
+int ConditionNumber(FatalCondition condition) { return 256 + static_cast<int>(condition); }
 
 // An end action that keeps failing must not hold the end up for ever; every
 // failure of closing frees a file number, so this many attempts always do.
@@ -100,17 +98,10 @@ std::size_t Control::LeaveSubroutine() {
 
 void Control::Follow(Flow flow) {
   switch (flow.kind()) {
-    case Flow::Kind::kNext:
-      return;
-    case Flow::Kind::kGoTo:
-      next_ = Target(flow.location());
-      return;
-    case Flow::Kind::kCall:
-      next_ = EnterSubroutine(flow.location());
-      return;
-    case Flow::Kind::kReturn:
-      next_ = LeaveSubroutine();
-      return;
+    case Flow::Kind::kNext: return;
+    case Flow::Kind::kGoTo: next_ = Target(flow.location()); return;
+    case Flow::Kind::kCall: next_ = EnterSubroutine(flow.location()); return;
+    case Flow::Kind::kReturn: next_ = LeaveSubroutine(); return;
   }
 }
 
@@ -197,8 +188,7 @@ bool Control::TakeError(int number, ErrorDetail detail) {
   current_detail_ = std::move(detail);
   if (!lines_.empty()) error_location_ = lines_[std::min(running_, lines_.size() - 1)].address;
   const auto point = static_cast<std::size_t>(recovery_point_);
-  if (!handling_ && recovery_point_ >= 0 && point < labels_.size() &&
-      labels_[point] != kUnset) {
+  if (!handling_ && recovery_point_ >= 0 && point < labels_.size() && labels_[point] != kUnset) {
     handling_ = true;
     set_aside_stack_ = std::move(return_stack_);
     return_stack_.clear();
@@ -220,13 +210,12 @@ bool Control::TakeError(int number, ErrorDetail detail) {
 void Control::WriteFatalReport(std::string_view message) {
   // Built in place: the report must get out when memory has run out.
   char report[256];
-  const int length =
-      std::snprintf(report, sizeof report,
-                    "\r\n%.*s in line No line number in module %.*s at address %04X:%04X\r\n",
-                    static_cast<int>(message.size()), message.data(),
-                    static_cast<int>(module_name_.size()), module_name_.data(),
-                    static_cast<unsigned>(error_location_.segment),
-                    static_cast<unsigned>(error_location_.offset));
+  const int length = std::snprintf(
+      report, sizeof report,
+      "\r\n%.*s in line No line number in module %.*s at address %04X:%04X\r\n",
+      static_cast<int>(message.size()), message.data(), static_cast<int>(module_name_.size()),
+      module_name_.data(), static_cast<unsigned>(error_location_.segment),
+      static_cast<unsigned>(error_location_.offset));
   if (length <= 0) return;
   const std::size_t written = std::min(static_cast<std::size_t>(length), sizeof report - 1);
   screen_.Write(std::string_view(report, written));
@@ -247,17 +236,19 @@ void Control::WriteDiagnostic(ErrorFacts::Occasion occasion,
     const ErrorFacts facts{.occasion = occasion,
                            .error = error,
                            .condition = condition,
-                           .cause = occasion == ErrorFacts::Occasion::kFatal && handling_ && cause_ ? &*cause_
-                                                                                 : nullptr,
+                           .cause = occasion == ErrorFacts::Occasion::kFatal && handling_ && cause_
+                                        ? &*cause_
+                                        : nullptr,
                            .at_end = at_end};
     WriteLine(describer_ != nullptr ? describer_->Describe(facts) : error.detail.text);
   } catch (const std::bad_alloc&) {
     // Built in place, as the report is: the line must get out as well.
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "%.*s: out of memory\n",
-                                     static_cast<int>(std::min<std::size_t>(program_name_.size(), 32)),
-                                     program_name_.data());
-    if (length > 0) screen_.WriteStandardError(std::string_view(line, static_cast<std::size_t>(length)));
+    const int length = std::snprintf(
+        line, sizeof line, "%.*s: out of memory\n",
+        static_cast<int>(std::min<std::size_t>(program_name_.size(), 32)), program_name_.data());
+    if (length > 0)
+      screen_.WriteStandardError(std::string_view(line, static_cast<std::size_t>(length)));
   }
 }
 
@@ -273,8 +264,9 @@ void Control::WriteWarnings() {
 bool Control::RunEndActions() {
   bool failed = false;
   // A failure while closing is reported at the statement that ended the run.
-  const ErrorLocation ending = lines_.empty() ? ErrorLocation{code_segment_, 0}
-                                              : lines_[std::min(running_, lines_.size() - 1)].address;
+  const ErrorLocation ending = lines_.empty()
+                                   ? ErrorLocation{code_segment_, 0}
+                                   : lines_[std::min(running_, lines_.size() - 1)].address;
   for (auto& action : end_actions_) {
     for (int attempt = 0; attempt < kMaxEndActionAttempts; ++attempt) {
       try {

@@ -181,8 +181,8 @@ class Control {
  private:
   struct Line {
     ErrorLocation address;
-    std::function<void()> body;      // a statement, or
-    std::function<Flow()> branch;    // a branch statement
+    std::function<void()> body;    // a statement, or
+    std::function<Flow()> branch;  // a branch statement
   };
   struct Jump {
     std::size_t target;

@@ -62,19 +62,16 @@ constexpr MessageRow kMessages[] = {
 }  // namespace
 
 std::string_view ErrorMessage(int number) {
-  const auto* row = std::lower_bound(
-      std::begin(kMessages), std::end(kMessages), number,
-      [](const MessageRow& r, int n) { return r.number < n; });
+  const auto* row = std::lower_bound(std::begin(kMessages), std::end(kMessages), number,
+                                     [](const MessageRow& r, int n) { return r.number < n; });
   if (row != std::end(kMessages) && row->number == number) return row->text;
   return "Unprintable error";
 }
 
 std::string_view FatalConditionMessage(FatalCondition condition) {
   switch (condition) {
-    case FatalCondition::kOutOfStackSpace:
-      return "Out of stack space";
-    case FatalCondition::kStringSpaceCorrupt:
-      return "String space corrupt";
+    case FatalCondition::kOutOfStackSpace: return "Out of stack space";
+    case FatalCondition::kStringSpaceCorrupt: return "String space corrupt";
   }
   return "Unprintable error";
 }

@@ -7,9 +7,7 @@ namespace dalvecor {
 // One place to break on any run-time error.
 void RaiseError(int number) { throw RunTimeError{number}; }
 
-void RaiseError(int number, ErrorDetail detail) {
-  throw RunTimeError{number, std::move(detail)};
-}
+void RaiseError(int number, ErrorDetail detail) { throw RunTimeError{number, std::move(detail)}; }
 
 void RaiseFatal(FatalCondition condition) { throw FatalConditionRaised{condition}; }
 

@@ -30,9 +30,9 @@ int WriteStartUpFailure(Screen& screen, std::string_view message) {
   // The same words on standard error, from the stack: memory may be what is
   // missing.
   char line[128];
-  const int length = std::snprintf(line, sizeof line, "dalvecor: %.*s\n",
-                                   static_cast<int>(std::min<std::size_t>(message.size(), 100)),
-                                   message.data());
+  const int length =
+      std::snprintf(line, sizeof line, "dalvecor: %.*s\n",
+                    static_cast<int>(std::min<std::size_t>(message.size(), 100)), message.data());
   if (length > 10) {
     line[10] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[10])));
     screen.WriteStandardError(std::string_view(line, static_cast<std::size_t>(length)));

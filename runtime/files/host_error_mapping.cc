@@ -100,8 +100,8 @@ std::string_view ConditionWords(HostCondition condition) {
   return "refused by the host";
 }
 
-ErrorDetail FileErrorDetail(HostOperation operation, std::string_view file,
-                            std::string_view doing, std::string_view why) {
+ErrorDetail FileErrorDetail(HostOperation operation, std::string_view file, std::string_view doing,
+                            std::string_view why) {
   ErrorDetail detail;
   try {
     detail.text.reserve(file.size() + doing.size() + why.size() + 32);

@@ -73,18 +73,17 @@ const std::string* NameMemory::Recall(const Text& full_name,
     return nullptr;
   }
   // In unsigned arithmetic: times are only compared, and may lie far apart.
-  const bool long_after =
-      entry_->listed_after_ns > entry_->modified_ns &&
-      static_cast<std::uint64_t>(entry_->listed_after_ns) -
-              static_cast<std::uint64_t>(entry_->modified_ns) >=
-          static_cast<std::uint64_t>(kCoarsestTimeNs);
+  const bool long_after = entry_->listed_after_ns > entry_->modified_ns &&
+                          static_cast<std::uint64_t>(entry_->listed_after_ns) -
+                                  static_cast<std::uint64_t>(entry_->modified_ns) >=
+                              static_cast<std::uint64_t>(kCoarsestTimeNs);
   return long_after ? &entry_->spelling : nullptr;
 }
 
 void NameMemory::Remember(const Text& full_name, std::string spelling,
                           const platform::FileIdentity& directory) {
-  entry_ = Entry{full_name,         std::move(spelling),  directory.device,
-                 directory.inode,   directory.modified_ns, latest_host_time_};
+  entry_ = Entry{full_name,       std::move(spelling),   directory.device,
+                 directory.inode, directory.modified_ns, latest_host_time_};
 }
 
 platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "runtime/control/error_number.h"
+#include "runtime/control/run_time_error.h"
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/name_resolution.h"
-#include "runtime/control/run_time_error.h"
 
 namespace dalvecor {
 
@@ -35,8 +35,8 @@ void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
 std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Text& full_name,
                                                             FileHandle handle,
                                                             const FileIdentity& identity) {
-  std::unique_ptr<OpenFile> file = spare_file_ ? std::move(spare_file_)
-                                               : std::make_unique<OpenFile>();
+  std::unique_ptr<OpenFile> file =
+      spare_file_ ? std::move(spare_file_) : std::make_unique<OpenFile>();
   file->mode = mode;
   file->full_name = full_name;
   file->handle = handle;
@@ -127,8 +127,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // A last-item pass, made for every elapsed line, ends where the opening's
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
-  file->reader.emplace(file_system_, handle,
-                       last_item ? identity.size : TextReader::kSizeUnknown,
+  file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
                        last_item ? resume_point_.PassStart(identity) : 0, full_name,
                        std::move(spare_block_));
   if (last_item) {
@@ -279,8 +278,8 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     RaiseOpenAlready(full_name);
   }
   std::optional<std::int64_t> append_point;
-  if (const std::optional<std::string_view> last = resume_point_.LastBytes(identity,
-                                                                           kAppendPointWindow)) {
+  if (const std::optional<std::string_view> last =
+          resume_point_.LastBytes(identity, kAppendPointWindow)) {
     append_point = AppendPointIn(*last, identity.size);
   } else {
     append_point = FindAppendPoint(handle, identity.size, full_name);

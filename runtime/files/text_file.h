@@ -35,10 +35,10 @@
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/name_resolution.h"
 #include "runtime/files/resume_point.h"
+#include "runtime/files/text_reader.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
 #include "runtime/values/text.h"
-#include "runtime/files/text_reader.h"
 
 namespace dalvecor {
 
@@ -136,10 +136,10 @@ class TextFiles {
     Mode mode = Mode::kReading;
     Text full_name = {};
     platform::FileHandle handle = platform::kNoFileHandle;
-    platform::FileIdentity identity = {};        // as opened
-    std::optional<TextReader> reader = {};       // reading: the position and the block
-    std::int64_t block_offset = 0;               // appending: where `block` goes
-    std::string block = {};                      // appending: bytes not yet written
+    platform::FileIdentity identity = {};   // as opened
+    std::optional<TextReader> reader = {};  // reading: the position and the block
+    std::int64_t block_offset = 0;          // appending: where `block` goes
+    std::string block = {};                 // appending: bytes not yet written
     ReadingPass pass = ReadingPass::kWhole;
     bool line_end_met = false;                   // reading: a CR has ended a line
     ResumePoint::PassWatch pass_watch = {};      // reading: what the resume point needs
@@ -181,12 +181,12 @@ class TextFiles {
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
   // the handle is let go and the error raised.
-  platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle,
-                                             HostOperation operation, const Text& full_name);
+  platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle, HostOperation operation,
+                                             const Text& full_name);
   void NoteAppended(const std::string& host_name);
   // kGiveUp: gives kNoFileHandle when the entry is missing, creating nothing.
-  platform::FileHandle OpenForAppendingOrCreate(const ResolvedName& resolved,
-                                                std::string* opened, IfMissing if_missing);
+  platform::FileHandle OpenForAppendingOrCreate(const ResolvedName& resolved, std::string* opened,
+                                                IfMissing if_missing);
   void BeginAppending();
   void EndAppending();
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size,
@@ -209,8 +209,8 @@ class TextFiles {
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;
-  std::unique_ptr<char[]> spare_block_;  // a reading block between openings
-  std::unique_ptr<OpenFile> spare_file_;   // the entry last let go, for the next
+  std::unique_ptr<char[]> spare_block_;   // a reading block between openings
+  std::unique_ptr<OpenFile> spare_file_;  // the entry last let go, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
   std::vector<int> open_numbers_;  // the numbers in use, lowest first
 };

@@ -64,8 +64,9 @@ std::size_t RunLength(std::string_view bytes, const StopBytes& stop) {
   const __m128i d = _mm_set1_epi8(stop.list[3]);
   for (; i + 16 <= bytes.size(); i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, a), _mm_cmpeq_epi8(chunk, b)),
+                     _mm_or_si128(_mm_cmpeq_epi8(chunk, c), _mm_cmpeq_epi8(chunk, d)));
     const int mask = _mm_movemask_epi8(hits);
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
@@ -108,11 +109,8 @@ void ScanUnquoted(TextReader& in, Text& raw) {
   for (;;) {
     switch (KeepUpToStop(in, raw, kUnquotedStops)) {
       case kEnd:
-      case kComma:
-        return;
-      case kCr:
-        SkipLfAfterCr(in);
-        return;
+      case kComma: return;
+      case kCr: SkipLfAfterCr(in); return;
       case kLf:
         while (in.Peek() == kLf) in.Skip();
         if (in.Peek() == kCr) in.Skip();
@@ -250,8 +248,8 @@ inline ByteClasses ClassesOf(const char* from) {
     const int shift = 32 * part;
     classes.cr |= BitsOf(chunk, kCr) << shift;
     classes.lf |= BitsOf(chunk, kLf) << shift;
-    classes.special |=
-        (BitsOf(chunk, kComma) | BitsOf(chunk, kQuote) | BitsOf(chunk, kNul)) << shift;
+    classes.special |= (BitsOf(chunk, kComma) | BitsOf(chunk, kQuote) | BitsOf(chunk, kNul))
+                       << shift;
   }
   return classes;
 }
@@ -305,9 +303,7 @@ Text ItemValue(const Text& raw) {
 
 }  // namespace
 
-std::int16_t TextFiles::AtEnd(int n) {
-  return FileForReading(n).reader->Peek() == kEnd ? -1 : 0;
-}
+std::int16_t TextFiles::AtEnd(int n) { return FileForReading(n).reader->Peek() == kEnd ? -1 : 0; }
 
 Text TextFiles::ReadLine(int n) {
   OpenFile& file = FileForReading(n);
@@ -317,8 +313,7 @@ Text TextFiles::ReadLine(int n) {
   Text line;
   for (;;) {
     switch (KeepUpToStop(in, line, kLineStops)) {
-      case kEnd:
-        return line;
+      case kEnd: return line;
       case kCr:
         file.line_end_met = true;
         SkipLfAfterCr(in);

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "runtime/control/error_number.h"
-#include "runtime/files/host_error_mapping.h"
 #include "runtime/control/run_time_error.h"
+#include "runtime/files/host_error_mapping.h"
 #include "runtime/files/text_file.h"
 
 namespace dalvecor {
@@ -31,8 +31,9 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   std::size_t stored = 0;
   const platform::HostResult result = file_system_.WriteAt(
       file.handle, file.block_offset, file.block.data(), file.block.size(), &stored);
-  file.append_watch.Wrote(file.block_offset,
-                          std::string_view(file.block).substr(0, std::min(stored, file.block.size())));
+  file.append_watch.Wrote(
+      file.block_offset,
+      std::string_view(file.block).substr(0, std::min(stored, file.block.size())));
   if (result.ok() && stored == file.block.size()) {
     file.block_offset += static_cast<std::int64_t>(stored);
     file.block.clear();
@@ -43,11 +44,10 @@ void TextFiles::WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure) {
   // that the next try writes it again at the same offset.
   const int error =
       result.ok() ? kDiskFull : RunTimeErrorFor(HostOperation::kWrite, result.condition);
-  ErrorDetail detail =
-      HostErrorDetail(HostOperation::kWrite,
-                      result.ok() ? platform::HostResult(platform::HostCondition::kDiskFull, {})
-                                  : result,
-                      file.full_name);
+  ErrorDetail detail = HostErrorDetail(
+      HostOperation::kWrite,
+      result.ok() ? platform::HostResult(platform::HostCondition::kDiskFull, {}) : result,
+      file.full_name);
   if (error == kDiskFull || on_failure == OnWriteFailure::kClose) Release(n);
   RaiseError(error, std::move(detail));
 }

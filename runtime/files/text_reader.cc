@@ -27,8 +27,8 @@ void TextReader::TakeInHand(std::size_t got) {
   got_ = got;
   const void* ctrl_z = std::memchr(data_, kCtrlZ, got);
   ctrl_z_in_hand_ = ctrl_z != nullptr;
-  size_ = ctrl_z_in_hand_ ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data_)
-                          : got;
+  size_ =
+      ctrl_z_in_hand_ ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data_) : got;
 }
 
 int TextReader::Refill() {

@@ -40,8 +40,12 @@ class TextReader {
   TextReader(platform::FileSystem& file_system, platform::FileHandle handle, std::int64_t size,
              std::int64_t offset = 0, std::string name = {},
              std::unique_ptr<char[]> block = nullptr)
-      : file_system_(&file_system), handle_(handle), name_(std::move(name)),
-        owned_(std::move(block)), file_size_(size), block_offset_(offset) {}
+      : file_system_(&file_system),
+        handle_(handle),
+        name_(std::move(name)),
+        owned_(std::move(block)),
+        file_size_(size),
+        block_offset_(offset) {}
   // Bytes in memory, looked at where they are: they must outlive the reader.
   explicit TextReader(std::string_view bytes);
 
@@ -105,8 +109,8 @@ class TextReader {
   std::int64_t file_size_ = 0;     // as the opening found it
   std::int64_t block_offset_;      // of data_[0]
   std::size_t next_ = 0;
-  std::size_t size_ = 0;           // bytes in hand: up to the block's first Ctrl-Z
-  std::size_t got_ = 0;            // bytes the block holds
+  std::size_t size_ = 0;  // bytes in hand: up to the block's first Ctrl-Z
+  std::size_t got_ = 0;   // bytes the block holds
   // The physical end or a Ctrl-Z was met: a file that grows later stays ended.
   bool ended_ = false;
   bool ctrl_z_in_hand_ = false;  // data_[size_] is a Ctrl-Z

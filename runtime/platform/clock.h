@@ -8,12 +8,12 @@
 namespace dalvecor::platform {
 
 struct LocalInstant {
-  int year = 1980;   // e.g. 1995
-  int month = 1;     // 1 to 12
-  int day = 1;       // 1 to 31
-  int hour = 0;      // 0 to 23
-  int minute = 0;    // 0 to 59
-  int second = 0;    // 0 to 59
+  int year = 1980;     // e.g. 1995
+  int month = 1;       // 1 to 12
+  int day = 1;         // 1 to 31
+  int hour = 0;        // 0 to 23
+  int minute = 0;      // 0 to 59
+  int second = 0;      // 0 to 59
   int hundredths = 0;  // 0 to 99
 };
 

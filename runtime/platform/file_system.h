@@ -119,12 +119,12 @@ class FileSystem {
   // exists.
   virtual HostResult Create(const std::string& name) = 0;
 
-  virtual HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
-                     std::size_t size, std::size_t* got) = 0;
+  virtual HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
+                            std::size_t* got) = 0;
 
   // A write may store fewer bytes than asked; *stored says how many did.
   virtual HostResult WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
-                      std::size_t size, std::size_t* stored) = 0;
+                             std::size_t size, std::size_t* stored) = 0;
 
   virtual HostResult Identify(FileHandle handle, FileIdentity* identity) = 0;
 

@@ -2,8 +2,8 @@
 //
 // Standard output is file descriptor 1 and standard error descriptor 2, both
 // written with write(2) so that nothing is buffered behind the program's back;
-// a failed write (EPIPE with SIGPIPE ignored, ENOSPC, ...) is dropped. The screen clear and the key wait use
-// the controlling terminal.
+// a failed write (EPIPE with SIGPIPE ignored, ENOSPC, ...) is dropped. The screen clear and the key
+// wait use the controlling terminal.
 #ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
 #define DALVECOR_RUNTIME_PLATFORM_POSIX_CONSOLE_H_
 

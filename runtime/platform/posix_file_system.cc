@@ -178,7 +178,7 @@ HostResult PosixFileSystem::Create(const std::string& name) {
 }
 
 HostResult PosixFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
-                            std::size_t size, std::size_t* got) {
+                                   std::size_t size, std::size_t* got) {
   ssize_t result;
   do {
     result = pread(Descriptor(handle), buffer, size, static_cast<off_t>(offset));
@@ -192,7 +192,7 @@ HostResult PosixFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char*
 }
 
 HostResult PosixFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
-                             std::size_t size, std::size_t* stored) {
+                                    std::size_t size, std::size_t* stored) {
   *stored = 0;
   while (*stored < size) {
     const ssize_t result = pwrite(Descriptor(handle), bytes + *stored, size - *stored,

@@ -35,9 +35,9 @@ class PosixFileSystem : public FileSystem {
   HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override;
   HostResult Create(const std::string& name) override;
   HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
-             std::size_t* got) override;
+                    std::size_t* got) override;
   HostResult WriteAt(FileHandle handle, std::int64_t offset, const char* bytes, std::size_t size,
-              std::size_t* stored) override;
+                     std::size_t* stored) override;
   HostResult Identify(FileHandle handle, FileIdentity* identity) override;
   HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
   HostResult Sync(FileHandle handle) override;

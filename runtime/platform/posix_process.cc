@@ -28,7 +28,7 @@ namespace {
 // SIGTRAP, SIGSYS, SIGABRT) are left alone: holding one would only hide a
 // fault. SIGPIPE and SIGXFSZ are ignored for the whole run instead.
 constexpr int kNamedTerminationSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -88,7 +88,7 @@ void InstallHandlers() {
 }
 
 double MonotonicSeconds() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }

@@ -130,8 +130,8 @@ HostResult WindowsFileSystem::Open(const std::string& name, OpenMode mode, FileH
   // the caller finds a directory where it looked for a file and refuses it
   // as such. Never for writing: with a backup privilege enabled the flag
   // would pass over the file's security.
-  const DWORD flags = FILE_ATTRIBUTE_NORMAL |
-                      (mode == OpenMode::kRead ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+  const DWORD flags =
+      FILE_ATTRIBUTE_NORMAL | (mode == OpenMode::kRead ? FILE_FLAG_BACKUP_SEMANTICS : 0);
   const HANDLE opened = CreateFileW(wide.c_str(), access.desired, access.share, nullptr,
                                     OPEN_EXISTING, flags, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return LastError();
@@ -200,12 +200,12 @@ HostResult WindowsFileSystem::Identify(FileHandle handle, FileIdentity* identity
   if (!GetFileInformationByHandle(file, &information)) return LastError();
   found.device = information.dwVolumeSerialNumber;
   found.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);
-  found.size = static_cast<std::int64_t>(
-      Combined(information.nFileSizeHigh, information.nFileSizeLow));
-  found.modified_ns = Nanoseconds(
-      Combined(information.ftLastWriteTime.dwHighDateTime, information.ftLastWriteTime.dwLowDateTime));
+  found.size =
+      static_cast<std::int64_t>(Combined(information.nFileSizeHigh, information.nFileSizeLow));
+  found.modified_ns = Nanoseconds(Combined(information.ftLastWriteTime.dwHighDateTime,
+                                           information.ftLastWriteTime.dwLowDateTime));
   found.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kDirectory
-                                                                            : FileKind::kRegular;
+                                                                              : FileKind::kRegular;
   // Where the volume keeps 128-bit file ids (ReFS) the 64-bit index may not
   // tell two files apart: the full id, folded to 64 bits, does.
   FILE_ID_INFO id{};
@@ -233,10 +233,9 @@ HostResult WindowsFileSystem::IdentifyName(const std::string& name, FileIdentity
   if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();
   // Opened for its attributes only: no sharing mode of another program
   // refuses that, and links are followed to the file they reach.
-  const HANDLE file =
-      CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   const HostResult result = Identify(FileHandleOf(file), identity);
   CloseHandle(file);
@@ -252,8 +251,8 @@ HostResult WindowsFileSystem::Sync(FileHandle handle) {
   // FlushFileBuffers wants write access, and the caller may hold the file
   // for reading only: the flush goes through a second handle to the same
   // file, opened for writing. The file's cache is one for all its handles.
-  const HANDLE writable = ReOpenFile(file, GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  const HANDLE writable =
+      ReOpenFile(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
   if (writable == INVALID_HANDLE_VALUE) {
     code = GetLastError();
     // A file this process may not write, or one another program holds

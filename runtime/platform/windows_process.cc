@@ -33,8 +33,7 @@ BOOL WINAPI OnControlEvent(DWORD event) {
   held_event.compare_exchange_strong(none, static_cast<long>(event));
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      return TRUE;  // the run goes on to the release
+    case CTRL_BREAK_EVENT: return TRUE;  // the run goes on to the release
     default:
       // The close, log-off and shut-down events end the process once the
       // handler returns: it waits for the release, which ends the process
@@ -98,9 +97,9 @@ std::vector<std::string> WindowsProcess::Environment() {
 
 Process::RunLockResult WindowsProcess::LockRun(const std::function<void()>& on_long_wait) {
   if (lock_mutex_ != nullptr) return RunLockResult::kLocked;
-  const HANDLE directory =
-      CreateFileW(L".", FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (directory == INVALID_HANDLE_VALUE) return RunLockResult::kUnlocked;
   std::wstring path(MAX_PATH, L'\0');
   DWORD length = GetFinalPathNameByHandleW(directory, path.data(), static_cast<DWORD>(path.size()),

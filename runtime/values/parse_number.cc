@@ -151,9 +151,9 @@ double DecimalToDouble(std::string_view digits, int power_of_ten, bool negative)
   char buffer[kMaxSignificantDigits + 8];
   char* end = std::copy(digits.begin(), digits.end(), buffer);
   end = std::fill_n(end, kMaxSignificantDigits - digits.size(), '0');
-  const int power = std::clamp(
-      power_of_ten - static_cast<int>(kMaxSignificantDigits - digits.size()),
-      kLowestPower, kHighestPower);
+  const int power =
+      std::clamp(power_of_ten - static_cast<int>(kMaxSignificantDigits - digits.size()),
+                 kLowestPower, kHighestPower);
   *end++ = 'e';
   end = std::to_chars(end, buffer + sizeof buffer, power).ptr;
 
@@ -201,8 +201,8 @@ double ParseNumber(const Text& text) {
   if (number.radix) {
     value = RadixValue(number);
   } else if (!number.significant_digits.empty()) {
-    value = DecimalToDouble(number.significant_digits, number.scale + number.exponent,
-                            number.negative);
+    value =
+        DecimalToDouble(number.significant_digits, number.scale + number.exponent, number.negative);
   }
 
   if (number.has_suffix && (number.suffix == '%' || number.suffix == '&')) {

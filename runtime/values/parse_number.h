@@ -47,17 +47,17 @@ double ParseNumber(const Text& text);
 //   ScanNumber("  -1 2.50e+3 %rest"): negative, "1250", scale -2, exponent 3,
 //   suffix '%', consumed 13.
 struct ScannedNumber {
-  bool radix = false;          // "&" form; its value is radix_bits
+  bool radix = false;  // "&" form; its value is radix_bits
   bool negative = false;
-  bool any_digit = false;      // a mantissa (or radix) digit was written
-  bool point_or_letter = false;  // a "." or an exponent letter was written
+  bool any_digit = false;          // a mantissa (or radix) digit was written
+  bool point_or_letter = false;    // a "." or an exponent letter was written
   std::string significant_digits;  // decimal form only
   int scale = 0;
   int exponent = 0;
   std::uint32_t radix_bits = 0;  // unsigned digits, negated by a "-", mod 2^32
   char suffix = '\0';            // the byte after the number, if there is one
   bool has_suffix = false;
-  std::size_t consumed = 0;      // bytes of the text up to the suffix byte
+  std::size_t consumed = 0;  // bytes of the text up to the suffix byte
 };
 ScannedNumber ScanNumber(std::string_view text);
 

@@ -45,8 +45,7 @@ std::int16_t RoundToInt16(long double value) {
   // Both steps are exact for magnitudes this small.
   long double whole = std::floor(value);
   const long double fraction = value - whole;
-  if (fraction > 0.5L ||
-      (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) {
+  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) {
     whole += 1.0L;
   }
   return static_cast<std::int16_t>(whole);

@@ -37,8 +37,7 @@ Text SliceText(const Text& text, std::int16_t start, std::int16_t length) {
   if (start < 1) RaiseError(kIllegalFunctionCall);
   const std::size_t first = static_cast<std::size_t>(start) - 1;
   if (first >= text.size()) return Text();
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(length), text.size() - first);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), text.size() - first);
   return text.substr(first, count);
 }
 

@@ -61,9 +61,9 @@ class Generator {
 
   std::string Token() {
     static const char* const kTokens[] = {
-        "\r", "\n", "\r\n", "\r\n", "\x1A", "\"", ",", ",", " ", "  ", "\t", "=", "Min",
-        "and", "Sec", "Elapsed:", " Minutes and", " Seconds", "x", "-", "%", "E+07", ".",
-        "&H", "D", "!", "#", ", \""};
+        "\r", "\n",  "\r\n", "\r\n", "\x1A",     "\"",           ",",        ",", " ", "  ", "\t",
+        "=",  "Min", "and",  "Sec",  "Elapsed:", " Minutes and", " Seconds", "x", "-", "%",  "E+07",
+        ".",  "&H",  "D",    "!",    "#",        ", \""};
     const int pick = Below(static_cast<int>(std::size(kTokens)) + 12);
     if (pick == 0) return std::string(1, '\0');
     if (pick < 12) return std::string(1, static_cast<char>('0' + Below(10)));
@@ -83,11 +83,36 @@ class Generator {
   // in an unusual way or refuses.
   std::string Field() {
     using namespace std::string_literals;  // one field holds a NUL byte
-    static const std::string kOdd[] = {
-        "00:%1:17"s, "00: 1:17"s, "00:-1:17"s, "00:+1:17"s, "00:1 :17"s, "00:&H:17"s, "00:1E:17"s,
-        "00:1D:17"s, "00:.5:17"s, "00:99:99"s, "99:59:59"s, "00:59:60"s, "00:00:59"s, "00:01:00"s,
-        "00:01:58"s, "00:02:38"s, "00:00:"s,   "00:0"s,     ""s,         "00:01:1%"s, "00:01:\x1A" "7"s,
-        "00:\"1:17"s, "00:,1:17"s, "00:1,:17"s, "00:01:1\r"s, "00:01:1\0" "7"s, "0:1:17"s, "00:01:17x"s};
+    static const std::string kOdd[] = {"00:%1:17"s,
+                                       "00: 1:17"s,
+                                       "00:-1:17"s,
+                                       "00:+1:17"s,
+                                       "00:1 :17"s,
+                                       "00:&H:17"s,
+                                       "00:1E:17"s,
+                                       "00:1D:17"s,
+                                       "00:.5:17"s,
+                                       "00:99:99"s,
+                                       "99:59:59"s,
+                                       "00:59:60"s,
+                                       "00:00:59"s,
+                                       "00:01:00"s,
+                                       "00:01:58"s,
+                                       "00:02:38"s,
+                                       "00:00:"s,
+                                       "00:0"s,
+                                       ""s,
+                                       "00:01:1%"s,
+                                       "00:01:\x1A"
+                                       "7"s,
+                                       "00:\"1:17"s,
+                                       "00:,1:17"s,
+                                       "00:1,:17"s,
+                                       "00:01:1\r"s,
+                                       "00:01:1\0"
+                                       "7"s,
+                                       "0:1:17"s,
+                                       "00:01:17x"s};
     if (Chance(8)) return Junk(3) + "00:0" + Junk(1) + ":" + Junk(2);
     if (Chance(12)) return kOdd[Below(static_cast<int>(std::size(kOdd)))];
     return "00:" + Digits(2) + ":" + Digits(2);
@@ -96,12 +121,10 @@ class Generator {
     switch (Below(10)) {
       case 0:  // a double quote after a comma that nothing closes
         return "Call x, \"open Elapsed: " + Field();
-      case 1:
-        return Junk(4) + "Elapsed: " + Field();
+      case 1: return Junk(4) + "Elapsed: " + Field();
       case 2:  // the marker as the line's last bytes, or twice in one line
         return Chance(50) ? "Call ended Elapsed:" : "Elapsed: 00:01:02 Elapsed: " + Field();
-      default:
-        return "Call ended 03-15-1994 13:22:05  Elapsed: " + Field();
+      default: return "Call ended 03-15-1994 13:22:05  Elapsed: " + Field();
     }
   }
   std::string LongLine() {
@@ -134,7 +157,8 @@ class Generator {
         case 0: history += kHeader; break;
         case 1: history += TotalLine(); break;
         case 2: history += kSeparator; break;
-        case 3: case 4: history += Junk(12); break;
+        case 3:
+        case 4: history += Junk(12); break;
         default: history += Record(); break;
       }
     }
@@ -145,7 +169,7 @@ class Generator {
         }
         break;
       case 1: history += "\r"; break;  // a CR as the last byte
-      case 2:  // a Ctrl-Z among the last 128 bytes, and old bytes after it
+      case 2:                          // a Ctrl-Z among the last 128 bytes, and old bytes after it
         history += "\x1A" + Junk(6);
         break;
       case 3:  // a Ctrl-Z that reading stops at, then another among the last 128
@@ -219,7 +243,9 @@ int WriteTallyInput(const std::filesystem::path& input, const std::filesystem::p
   if (!in) return 1;
   const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t at = 0;
-  auto byte = [&]() -> unsigned { return at < data.size() ? static_cast<unsigned char>(data[at++]) : 0u; };
+  auto byte = [&]() -> unsigned {
+    return at < data.size() ? static_cast<unsigned char>(data[at++]) : 0u;
+  };
   auto bytes = [&](std::size_t count) {
     count = std::min(count, data.size() - at);
     std::string taken = data.substr(at, count);

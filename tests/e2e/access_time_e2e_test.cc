@@ -90,9 +90,14 @@ TEST(AccessTimeEndToEndTest, AUserWhoDoesNotOwnTheFilesReadsThemAsBefore) {
   // memory, made by setpriv as root, would be out of the user's reach.
   const std::string frozen = options.frozen_time;
   options.frozen_time = "";
-  options.command_prefix = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups",
-                            "/usr/bin/env", "LD_PRELOAD=" + FakeTimeLibrary(),
-                            "FAKETIME=" + frozen, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+  options.command_prefix = {kSetpriv,
+                            "--reuid=65534",
+                            "--regid=65534",
+                            "--clear-groups",
+                            "/usr/bin/env",
+                            "LD_PRELOAD=" + FakeTimeLibrary(),
+                            "FAKETIME=" + frozen,
+                            "FAKETIME_DONT_FAKE_MONOTONIC=1",
                             "FAKETIME_NO_CACHE=1"};
 
   ScratchDirectory dir;

@@ -122,8 +122,8 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
   // dalvecor.exe in the Windows package. The text may wrap anywhere.
   std::string flowing = usage;
   std::replace(flowing.begin(), flowing.end(), '\n', ' ');
-  for (const char* part : {"Usage: dalvecor", "KENWALLO.LOG", "DALVECOR.LOG", "Elapsed:",
-                           "--help", "--version", "refused (exit status 2)"}) {
+  for (const char* part : {"Usage: dalvecor", "KENWALLO.LOG", "DALVECOR.LOG", "Elapsed:", "--help",
+                           "--version", "refused (exit status 2)"}) {
     EXPECT_NE(flowing.find(part), std::string::npos) << part << " in\n" << usage;
   }
   const std::string manual =
@@ -136,8 +136,16 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
 // into the history again.
 TEST(CommandLineEndToEndTest, AnUnknownOptionIsRefusedBeforeAnythingHappens) {
   const std::vector<std::string> argument_lists[] = {
-      {"--foo"}, {"--hel"}, {"-V"}, {"-"}, {"--"}, {"--help=x"}, {"--verison"},
-      {"--HELP"}, {"-help"}, {"-v"},
+      {"--foo"},
+      {"--hel"},
+      {"-V"},
+      {"-"},
+      {"--"},
+      {"--help=x"},
+      {"--verison"},
+      {"--HELP"},
+      {"-help"},
+      {"-v"},
       // The first option decides, whatever follows it.
       {"word", "--foo", "--help"},
   };
@@ -223,7 +231,9 @@ TEST(CommandLineEndToEndTest, OtherArgumentsAreIgnored) {
       {"word"},
       {"KENWALLO.LOG", "OTHER.LOG"},
       // Near-misses of the requests that are no option.
-      {"help"}, {""}, {"+h"},
+      {"help"},
+      {""},
+      {"+h"},
   };
   // A '/' begins an option only in the Windows program's DOS style.
   if (!TestsWindowsProgram()) argument_lists.push_back({"/x"});

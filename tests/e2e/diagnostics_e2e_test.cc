@@ -77,32 +77,64 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
   const Fault faults[] = {
       {"a normal run", Crlf(kLine), kOld, {}, "", 0, kOld + Record(kLine, " 45", " 7"), ""},
       {"no log at all", "", std::nullopt,
-       [](const ScratchDirectory& dir) { ::unlink(dir.PathOf("KENWALLO.LOG").c_str()); },
-       kNotFound, 0, std::nullopt, ""},
+       [](const ScratchDirectory& dir) { ::unlink(dir.PathOf("KENWALLO.LOG").c_str()); }, kNotFound,
+       0, std::nullopt, ""},
       // The read of the last item meets only spaces (62); the restart path
       // then finds the history still open (55), which only follows from it.
-      {"two spaces after the history's last line", Crlf(kLine), kOld + "  ", {},
-       FatalReport("File already open", "0500"), 1, kOld + "  ",
+      {"two spaces after the history's last line",
+       Crlf(kLine),
+       kOld + "  ",
+       {},
+       FatalReport("File already open", "0500"),
+       1,
+       kOld + "  ",
        "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n"},
       {"an elapsed time that is not minutes and seconds",
        Crlf("CONNECT 2400") + Crlf("Call ended  Elapsed: 00:04:17") +
            Crlf("Call ended  Elapsed: 00:%1:17"),
-       kOld, {}, FatalReport("Type mismatch", "0320"), 1, kOld + Record(kLine, " 45", " 7"),
+       kOld,
+       {},
+       FatalReport("Type mismatch", "0320"),
+       1,
+       kOld + Record(kLine, " 45", " 7"),
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
-      {"a log line the history could not read back", Crlf("Call, \"ended  Elapsed: 00:04:17"),
-       kOld, {}, FatalReport("Illegal function call", "0370"), 1, kOld,
+      {"a log line the history could not read back",
+       Crlf("Call, \"ended  Elapsed: 00:04:17"),
+       kOld,
+       {},
+       FatalReport("Illegal function call", "0370"),
+       1,
+       kOld,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
        "not read back\n"},
       // Read as one line, the whole log: its last bytes are the elapsed time.
-      {"a log whose lines end in LF, the last one without", "CONNECT 2400\n" + kLine, kOld, {},
-       "", 0, kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"), kLfWarning},
-      {"a log whose lines end in LF", "CONNECT 2400\n" + kLine + "\nNO CARRIER\n", kOld, {},
-       FatalReport("Illegal function call", "0370"), 1, kOld,
+      {"a log whose lines end in LF, the last one without",
+       "CONNECT 2400\n" + kLine,
+       kOld,
+       {},
+       "",
+       0,
+       kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
+       kLfWarning},
+      {"a log whose lines end in LF",
+       "CONNECT 2400\n" + kLine + "\nNO CARRIER\n",
+       kOld,
+       {},
+       FatalReport("Illegal function call", "0370"),
+       1,
+       kOld,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
-       "not read back\n" + kLfWarning},
+       "not read back\n" +
+           kLfWarning},
       // A CR ends the first line: no warning, though the LF stays in it.
-      {"a log with an LF and a CR", "CONNECT 2400\n" + Crlf(kLine), kOld, {}, "", 0,
-       kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"), ""},
+      {"a log with an LF and a CR",
+       "CONNECT 2400\n" + Crlf(kLine),
+       kOld,
+       {},
+       "",
+       0,
+       kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
+       ""},
   };
   for (const Fault& fault : faults) ExpectFault(fault);
 }
@@ -113,8 +145,8 @@ TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the host's reasons are POSIX's words here";
   const Fault faults[] = {
       {"a log that is a directory", "", kOld,
-       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFound, 0,
-       kOld, "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
+       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFound, 0, kOld,
+       "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
       // Refused for reading as a directory (75), then for appending by the
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,

@@ -72,8 +72,8 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   std::string seen;
   ReadUntil(master, seen, "Hit any key to return to system");
   ASSERT_NE(seen.find("Hit any key to return to system"), std::string::npos) << seen;
-  const std::size_t report = seen.find(
-      "File already open in line No line number in module DALVECOR at address 1000:0500");
+  const std::size_t report =
+      seen.find("File already open in line No line number in module DALVECOR at address 1000:0500");
   EXPECT_NE(report, std::string::npos);
   // The POSIX program clears the terminal with its control sequence; the
   // Windows program blanks its console, which wine draws on the terminal as

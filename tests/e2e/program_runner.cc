@@ -149,7 +149,8 @@ std::vector<std::string> ProgramEnvironment(const RunOptions& options) {
   environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   // Sanitizer builds keep their settings.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
   for (const auto& entry : options.extra_environment) environment.push_back(entry);
   return environment;

@@ -22,9 +22,9 @@ namespace dalvecor::e2e {
 struct RunResult {
   std::string standard_output;
   std::string standard_error;
-  int exit_status = -1;   // when it exited
-  int signal = 0;         // when a signal ended it
-  bool timed_out = false; // killed (SIGKILL) after RunOptions::timeout_seconds
+  int exit_status = -1;    // when it exited
+  int signal = 0;          // when a signal ended it
+  bool timed_out = false;  // killed (SIGKILL) after RunOptions::timeout_seconds
 };
 
 class ScratchDirectory {
@@ -50,7 +50,7 @@ struct RunOptions {
   std::string frozen_time = "1995-07-04 13:05:09.49";
   std::vector<std::string> extra_environment;  // NAME=value
   std::vector<std::string> arguments;
-  std::string standard_input;  // fed through a pipe
+  std::string standard_input;               // fed through a pipe
   std::string program;                      // "": the built dalvecor
   std::vector<std::string> command_prefix;  // run through this, e.g. {"/usr/bin/setpriv", ...}
 
@@ -70,8 +70,8 @@ struct RunOptions {
   // Limits set in the child before the program starts (setrlimit), as
   // `ulimit -v` or `ulimit -f` would: soft and hard both.
   struct ResourceLimit {
-    int resource;             // RLIMIT_AS, RLIMIT_FSIZE, ...
-    unsigned long long value; // bytes
+    int resource;              // RLIMIT_AS, RLIMIT_FSIZE, ...
+    unsigned long long value;  // bytes
   };
   std::vector<ResourceLimit> resource_limits;
 };

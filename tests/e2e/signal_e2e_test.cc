@@ -44,13 +44,16 @@ std::vector<HeldSignal> HeldSignals() {
   std::vector<HeldSignal> signals = {{SIGINT, 8}, {SIGTERM, 8}, {SIGHUP, 8}};
   for (int number : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU
 #ifdef SIGPWR
-                     , SIGPWR
+                     ,
+                     SIGPWR
 #endif
 #ifdef SIGIO
-                     , SIGIO
+                     ,
+                     SIGIO
 #endif
 #ifdef SIGSTKFLT
-                     , SIGSTKFLT
+                     ,
+                     SIGSTKFLT
 #endif
        }) {
     signals.push_back({number, 3});
@@ -141,8 +144,7 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
       // once the run has gone a tenth further.
       const long give_up = threshold + static_cast<long>(whole_.size()) / 10;
       SCOPED_TRACE(std::string(strsignal(signal)) + " (" + std::to_string(signal) +
-                   ") once the history holds " +
-                   std::to_string(threshold) + " bytes");
+                   ") once the history holds " + std::to_string(threshold) + " bytes");
       // The program is stopped for every look, so it is known to be alive
       // when the signal goes. A run that ends between two looks (a busy
       // machine) is run again.
@@ -190,7 +192,6 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
               inside_entries, sent_in_all, missed);
 }
 
-
 // The last whole total line of a history: one that starts a line, ends in
 // CR LF and holds the total's fixed words; its minutes and seconds. None: the
 // total starts from zero.
@@ -223,8 +224,8 @@ TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunGoesOnFromTheLastWholeTotal) {
   const long added[][2] = {{2, 30}, {0, 45}, {10, 59}};
   int cut_records = 0;
   for (int moment = 0; moment < 12; ++moment) {
-    const long threshold = std::uniform_int_distribution<long>(
-        1, static_cast<long>(whole_.size()) - 1)(random);
+    const long threshold =
+        std::uniform_int_distribution<long>(1, static_cast<long>(whole_.size()) - 1)(random);
     SCOPED_TRACE("SIGKILL once the history holds " + std::to_string(threshold) + " bytes");
     ScratchDirectory dir;
     dir.Write("KENWALLO.LOG", log_);

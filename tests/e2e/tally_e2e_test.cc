@@ -27,8 +27,8 @@ class TallyEndToEndTest : public ::testing::Test {
 
   // Runs over `log` with the history file holding `history` (none when
   // `history_exists` is false); gives the history file afterwards.
-  std::string Tally(const std::string& log, const std::string& history,
-                    bool history_exists = true, int expected_status = 0) {
+  std::string Tally(const std::string& log, const std::string& history, bool history_exists = true,
+                    int expected_status = 0) {
     dir_.Write("KENWALLO.LOG", log);
     if (history_exists) dir_.Write("DALVECOR.LOG", history);
     last_ = RunDalvecor(dir_);
@@ -77,8 +77,8 @@ TEST_F(TallyEndToEndTest, HowTheHistoryStartsDecidesTheHeaderLine) {
        kHeader + Record("x", " 1", " 1") + "\r\n" + kHeader + Record(line, " 12", " 34")},
       // A total line whose minutes text begins with "-": the byte after "="
       // is skipped whatever it is, so the sign is lost.
-      {"negative minutes", true, TotalLine("-5", " 10"), TotalLine("-5", " 10") +
-                                                             Record(line, " 17", " 44")},
+      {"negative minutes", true, TotalLine("-5", " 10"),
+       TotalLine("-5", " 10") + Record(line, " 17", " 44")},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -101,13 +101,13 @@ TEST_F(TallyEndToEndTest, FieldsAndCarries) {
   };
   const Case cases[] = {
       {" 0", "Elapsed: 00:12:34", " 22", " 34"},
-      {" 0", "Elapsed: 01:05:30", " 15", " 30"},    // the hours are not read
-      {" 0", "Elapsed: 00:12:34 ", " 12", " 4"},    // a trailing space shifts the field
+      {" 0", "Elapsed: 01:05:30", " 15", " 30"},  // the hours are not read
+      {" 0", "Elapsed: 00:12:34 ", " 12", " 4"},  // a trailing space shifts the field
       {" 0", "ends with the marker Elapsed:", " 10", " 0"},
-      {" 0", "Elapsed: 00:00:59", " 10", " 59"},    // 59 does not carry
-      {" 1", "Elapsed: 00:00:59", " 11", " 0"},     // 60 does
-      {" 59", "Elapsed: 00:00:59", " 11", " 58"},   // 118
-      {" 59", "Elapsed: 00:00:99", " 11", " 98"},   // 158 carries once only
+      {" 0", "Elapsed: 00:00:59", " 10", " 59"},   // 59 does not carry
+      {" 1", "Elapsed: 00:00:59", " 11", " 0"},    // 60 does
+      {" 59", "Elapsed: 00:00:59", " 11", " 58"},  // 118
+      {" 59", "Elapsed: 00:00:99", " 11", " 98"},  // 158 carries once only
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.line);
@@ -200,8 +200,8 @@ TEST_F(TallyEndToEndTest, ASummationErrorEndsTheRunWithItsReportAndNoHeaderLine)
   // "%1" as the field minutes fails in the summation itself, which the
   // restart path would only run again: the run ends at once with the report
   // of the real cause, and nothing is appended.
-  const std::string history = Tally(Crlf("Elapsed: 00:%1:17") + Crlf("Elapsed: 00:01:00"),
-                                    kHeader, true, 1);
+  const std::string history =
+      Tally(Crlf("Elapsed: 00:%1:17") + Crlf("Elapsed: 00:01:00"), kHeader, true, 1);
   EXPECT_EQ(history, kHeader);
   EXPECT_EQ(last_.standard_output,
             "\r\nType mismatch in line No line number in module DALVECOR at address "

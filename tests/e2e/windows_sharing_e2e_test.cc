@@ -17,8 +17,8 @@ const std::string kLine = "Call ended 03-15-1994 13:22:05  Elapsed: 00:12:34";
 const std::string kHistory = kHeader + Record("Elapsed: 00:01:00", " 1", " 0");
 
 std::string Report(const std::string& message, const std::string& offset) {
-  return "\r\n" + message + " in line No line number in module DALVECOR at address 1000:" +
-         offset + "\r\n";
+  return "\r\n" + message + " in line No line number in module DALVECOR at address 1000:" + offset +
+         "\r\n";
 }
 
 TEST(WindowsSharingEndToEndTest, AFileAnotherProgramHoldsIsSharedAsItAllows) {
@@ -44,8 +44,8 @@ TEST(WindowsSharingEndToEndTest, AFileAnotherProgramHoldsIsSharedAsItAllows) {
       {"the history open where others may only read it", "DALVECOR.LOG", "read", "read",
        Report("Permission denied", "0500"), 1, kHistory},
       // A viewer that lets others read and write: the run is as any other.
-      {"the history open where others may read and write it", "DALVECOR.LOG", "read",
-       "read-write", "", 0, kHistory + Record(kLine, " 13", " 34")},
+      {"the history open where others may read and write it", "DALVECOR.LOG", "read", "read-write",
+       "", 0, kHistory + Record(kLine, " 13", " 34")},
       // The log cannot be read at all: as if it were missing.
       {"the log held with no sharing", "KENWALLO.LOG", "read-write", "none",
        "Kenwallo.LOG not found\r\n", 0, kHistory},

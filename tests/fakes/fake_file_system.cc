@@ -179,8 +179,8 @@ FileIdentity FakeFileSystem::Describe(const Node& node) {
   identity.modified_ns = node.modified_ns;
   identity.changed_ns = node.changed_ns;
   identity.kind = node.directory ? FileKind::kDirectory
-                 : node.special ? FileKind::kOther
-                                : FileKind::kRegular;
+                  : node.special ? FileKind::kOther
+                                 : FileKind::kRegular;
   return identity;
 }
 
@@ -253,7 +253,8 @@ FakeCall& FakeFileSystem::Record(FakeOp op, const std::string& name) {
 FakeFileSystem::Handle* FakeFileSystem::FindHandle(FileHandle handle) {
   auto found = handles_.find(handle);
   if (found == handles_.end()) {
-    Misuse("handle " + std::to_string(static_cast<std::intptr_t>(handle)) + " was never given out or is closed");
+    Misuse("handle " + std::to_string(static_cast<std::intptr_t>(handle)) +
+           " was never given out or is closed");
     return nullptr;
   }
   return &found->second;
@@ -289,12 +290,14 @@ HostResult FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHand
   call.mode = mode;
   if (auto fault = Fire(FakeOp::kOpen, name, mode)) return Answer(call, fault->error);
   std::shared_ptr<Node> node;
-  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) return Answer(call, missing);
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone)
+    return Answer(call, missing);
   if (node->directory && mode != OpenMode::kRead) return Answer(call, C::kNotRegularFile);
   if (node->special && node->open_error != C::kNone) return Answer(call, node->open_error);
   const bool reads = mode != OpenMode::kWriteOnly;
   const bool writes = mode != OpenMode::kRead;
-  if ((reads && !node->readable) || (writes && !node->writable)) return Answer(call, C::kAccessDenied);
+  if ((reads && !node->readable) || (writes && !node->writable))
+    return Answer(call, C::kAccessDenied);
   *handle = FileHandle{next_handle_++};
   handles_[*handle] = Handle{node, name, mode};
   return {};
@@ -311,7 +314,7 @@ HostResult FakeFileSystem::Create(const std::string& name) {
 }
 
 HostResult FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* buffer,
-                           std::size_t size, std::size_t* got) {
+                                  std::size_t size, std::size_t* got) {
   *got = 0;
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kRead, open != nullptr ? open->name : std::string());
@@ -337,7 +340,7 @@ HostResult FakeFileSystem::ReadAt(FileHandle handle, std::int64_t offset, char* 
 }
 
 HostResult FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const char* bytes,
-                            std::size_t size, std::size_t* stored) {
+                                   std::size_t size, std::size_t* stored) {
   *stored = 0;
   Handle* open = FindHandle(handle);
   FakeCall& call = Record(FakeOp::kWrite, open != nullptr ? open->name : std::string());
@@ -354,7 +357,8 @@ HostResult FakeFileSystem::WriteAt(FileHandle handle, std::int64_t offset, const
     return Answer(call, C::kOther);
   }
   Node& node = *open->node;
-  if (node.special) return Answer(call, result != C::kNone ? result : C::kDiskFull);  // nothing stored
+  if (node.special)
+    return Answer(call, result != C::kNone ? result : C::kDiskFull);  // nothing stored
   const std::size_t start = static_cast<std::size_t>(offset);
   if (capacity_) {
     const std::size_t held = BytesHeld();
@@ -392,7 +396,8 @@ HostResult FakeFileSystem::IdentifyName(const std::string& name, FileIdentity* i
   FakeCall& call = Record(FakeOp::kIdentifyName, name);
   if (auto fault = Fire(FakeOp::kIdentifyName, name)) return Answer(call, fault->error);
   std::shared_ptr<Node> node;
-  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) return Answer(call, missing);
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone)
+    return Answer(call, missing);
   *identity = Describe(*node);
   return {};
 }

@@ -53,14 +53,14 @@ enum class FakeOp {
 
 struct FakeFault {
   FakeOp op = FakeOp::kAny;
-  std::string name = {};    // as given, or as the handle's file was opened; empty: any
+  std::string name = {};  // as given, or as the handle's file was opened; empty: any
   // Opens in this mode, and calls on handles opened in it; unset: any call.
   std::optional<platform::OpenMode> mode = std::nullopt;
   int nth = 1;              // the n-th call matching op and name fails...
   bool persistent = false;  // ...and, when set, every matching call after it
   // kNone with a short store: a short write that names no reason.
   platform::HostCondition error = platform::HostCondition::kDeviceIoError;
-  std::size_t store = 0;    // writes: how many of the bytes asked are stored first
+  std::size_t store = 0;       // writes: how many of the bytes asked are stored first
   bool out_of_memory = false;  // the call throws std::bad_alloc instead
 };
 
@@ -68,10 +68,10 @@ struct FakeCall {
   FakeOp op;
   std::string name;  // as given, or as the handle's file was opened
   platform::OpenMode mode = platform::OpenMode::kRead;  // opens
-  std::int64_t offset = 0;                               // reads and writes
-  std::size_t size = 0;                                  // asked
-  std::size_t done = 0;                                  // read or stored
-  std::string stored;                                    // writes: the bytes stored
+  std::int64_t offset = 0;                              // reads and writes
+  std::size_t size = 0;                                 // asked
+  std::size_t done = 0;                                 // read or stored
+  std::string stored;                                   // writes: the bytes stored
   platform::HostCondition result = platform::HostCondition::kNone;
 };
 
@@ -127,7 +127,7 @@ class FakeFileSystem : public platform::FileSystem {
 
   platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override;
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
-           platform::FileHandle* handle) override;
+                            platform::FileHandle* handle) override;
   platform::HostResult Create(const std::string& name) override;
   platform::HostResult ReadAt(platform::FileHandle handle, std::int64_t offset, char* buffer,
                               std::size_t size, std::size_t* got) override;

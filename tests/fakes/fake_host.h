@@ -31,8 +31,9 @@ struct FakeHost {
 
   int Run(HistoryReading reading = HistoryReading::kResume) {
     FullRereadFileSystem full_reread(fs);
-    platform::FileSystem& files =
-        reading == HistoryReading::kFullReread ? static_cast<platform::FileSystem&>(full_reread) : fs;
+    platform::FileSystem& files = reading == HistoryReading::kFullReread
+                                      ? static_cast<platform::FileSystem&>(full_reread)
+                                      : fs;
     Host host{files, console, clock, process};
     return RunDalvecor(host);
   }

@@ -27,7 +27,7 @@ class FullRereadFileSystem : public platform::FileSystem {
     return host_.ListCurrentDirectory(names);
   }
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
-           platform::FileHandle* handle) override {
+                            platform::FileHandle* handle) override {
     return host_.Open(name, mode, handle);
   }
   platform::HostResult Create(const std::string& name) override { return host_.Create(name); }

@@ -91,11 +91,12 @@ int main(int argc, char** argv) {
   }
   for (std::thread& worker : workers) worker.join();
 
-  std::printf("patterns 0x%08llX..0x%08llX: %llu finite singles checked, %llu mismatches, "
-              "%llu where two roundings differ from one\n",
-              static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
-              static_cast<unsigned long long>(totals.checked.load()),
-              static_cast<unsigned long long>(totals.mismatches.load()),
-              static_cast<unsigned long long>(totals.one_rounding_differs.load()));
+  std::printf(
+      "patterns 0x%08llX..0x%08llX: %llu finite singles checked, %llu mismatches, "
+      "%llu where two roundings differ from one\n",
+      static_cast<unsigned long long>(first), static_cast<unsigned long long>(last),
+      static_cast<unsigned long long>(totals.checked.load()),
+      static_cast<unsigned long long>(totals.mismatches.load()),
+      static_cast<unsigned long long>(totals.one_rounding_differs.load()));
   return totals.mismatches == 0 ? 0 : 1;
 }

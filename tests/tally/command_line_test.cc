@@ -37,13 +37,14 @@ TEST(CommandLineTest, TheFirstOptionDecidesInEitherStyle) {
       {{"/"}, R::kRun, R::kRefuse},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(c.arguments.begin(),
-                                                                   c.arguments.end())));
+    SCOPED_TRACE(
+        ::testing::PrintToString(std::vector<std::string>(c.arguments.begin(), c.arguments.end())));
     EXPECT_EQ(ReadCommandLine(c.arguments, OptionStyle::kUnix).request, c.unix_request);
     EXPECT_EQ(ReadCommandLine(c.arguments, OptionStyle::kDos).request, c.dos_request);
   }
-  EXPECT_EQ(ReadCommandLine(std::vector<const char*>{"w", "--x=1", "-h"}, OptionStyle::kUnix).refused,
-            "--x=1");
+  EXPECT_EQ(
+      ReadCommandLine(std::vector<const char*>{"w", "--x=1", "-h"}, OptionStyle::kUnix).refused,
+      "--x=1");
 }
 
 TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {

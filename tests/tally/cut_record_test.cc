@@ -39,7 +39,8 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       {"a log-copy line that holds an LF", kSeparator + "QUAV: a\nb", "\r\n" + kFromOld},
       {"NULs after the last whole record", nuls, kFromOld},
       {"NULs after a cut record", kCut.substr(0, 100) + nuls, "\r\n" + kFromOld},
-      {"NULs inside and after a cut record", kSeparator + std::string("QU\0\0AV", 6) + nuls, "\r\n" + kFromOld},
+      {"NULs inside and after a cut record", kSeparator + std::string("QU\0\0AV", 6) + nuls,
+       "\r\n" + kFromOld},
       // A whole last item: that record's own total, its separator directly.
       {"only the CR LF missing", kCut.substr(0, kCut.size() - 2),
        Record(kElapsedLine, " 50", " 37")},
@@ -94,8 +95,7 @@ TEST(CutRecordTest, TheNextLineBuildsOnTheRecordAfterTheCut) {
     FakeHost host;
     host.fs.AddFile(kLog, kElapsedLine + "\r\n" + second + "\r\n");
     host.fs.AddFile(kHistory, before);
-    ExpectRun(host, reading,
-              {0, "", before + "\r\n" + kFromOld + Record(second, " 46", " 7")});
+    ExpectRun(host, reading, {0, "", before + "\r\n" + kFromOld + Record(second, " 46", " 7")});
   }
 }
 

@@ -40,8 +40,7 @@ void RunCases(const Case* cases, std::size_t count) {
 const std::string kFirst = "Elapsed: 00:01:00";
 const std::string kSecond = "Elapsed: 00:02:00";
 const std::string kTwoLines = kFirst + "\r\n" + kSecond + "\r\n";
-const std::string kBothRecords =
-    kHeader + Record(kFirst, " 1", " 0") + Record(kSecond, " 3", " 0");
+const std::string kBothRecords = kHeader + Record(kFirst, " 1", " 0") + Record(kSecond, " 3", " 0");
 
 auto NoHistoryAnd(FakeFault fault) {
   return [fault](FakeFileSystem& fs) { fs.InjectFault(fault); };
@@ -54,7 +53,8 @@ TEST(CycleTest, AnErrorInTheDriverAfterATallyEndsTheRun) {
   const Case cases[] = {
       // The second read of the log meets the error, at the end test.
       {"a log read refused once", kTwoLines,
-       NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .error = HostCondition::kDeviceIoError}),
+       NoHistoryAnd(
+           {.op = FakeOp::kRead, .name = kLog, .nth = 2, .error = HostCondition::kDeviceIoError}),
        FatalReport("Device I/O error", "0050"), kBothRecords},
       {"a log read refused for good", kTwoLines,
        NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .persistent = true}),
@@ -86,14 +86,20 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
       {"the record's opening refused", kFirst + "\r\n",
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
-         fs.InjectFault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kReadWrite,
-                         .nth = 2, .error = HostCondition::kDeviceIoError});
+         fs.InjectFault({.op = FakeOp::kOpen,
+                         .name = kHistory,
+                         .mode = OpenMode::kReadWrite,
+                         .nth = 2,
+                         .error = HostCondition::kDeviceIoError});
        },
        FatalReport("Device I/O error", "0400"), separator_last + kHeader},
       {"the record's write refused", kFirst + "\r\n",
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
-         fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .nth = 2, .error = HostCondition::kDeviceIoError});
+         fs.InjectFault({.op = FakeOp::kWrite,
+                         .name = kHistory,
+                         .nth = 2,
+                         .error = HostCondition::kDeviceIoError});
        },
        FatalReport("Device I/O error", "0440"), separator_last + kHeader},
       // The second line's summation fails: no restart path runs for it, so

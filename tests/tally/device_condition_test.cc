@@ -21,12 +21,12 @@ struct Condition {
 // A write fault is reported only by some hosts (not POSIX), and gives 25.
 const Condition kConditions[] = {
     {HostCondition::kWriteProtected, "Permission denied"},
-    {HostCondition::kSharingConflict, "Permission denied"},  // sharing or lock violation
+    {HostCondition::kSharingConflict, "Permission denied"},     // sharing or lock violation
     {HostCondition::kDeviceUnavailable, "Device unavailable"},  // no such drive
     {HostCondition::kNotReady, "Disk not ready"},               // drive not ready
-    {HostCondition::kMediaError, "Disk-media error"},  // a medium the drive cannot read
-    {HostCondition::kDeviceIoError, "Device I/O error"},  // every other device failure
-    {HostCondition::kWriteFault, "Device fault"},         // the device failed to write
+    {HostCondition::kMediaError, "Disk-media error"},           // a medium the drive cannot read
+    {HostCondition::kDeviceIoError, "Device I/O error"},        // every other device failure
+    {HostCondition::kWriteFault, "Device fault"},               // the device failed to write
 };
 
 struct Site {
@@ -36,8 +36,8 @@ struct Site {
   const char* file;
   int nth;
   bool persistent;
-  const char* offset;   // of the statement the report names
-  bool history_after;   // false: no history file afterwards
+  const char* offset;  // of the statement the report names
+  bool history_after;  // false: no history file afterwards
   std::string after;
 };
 

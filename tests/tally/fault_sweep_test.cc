@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/tally/history_growth.h"
@@ -33,7 +33,8 @@ const Scenario kScenarios[] = {
     {"an existing history", kOldHistory},
     {"no history file", std::nullopt},
     // Appending writes over the Ctrl-Z and leaves the old bytes after it.
-    {"a history ending in a Ctrl-Z and old bytes", kOldHistory + "\x1A" "old bytes\r\n"},
+    {"a history ending in a Ctrl-Z and old bytes", kOldHistory + "\x1A"
+                                                                 "old bytes\r\n"},
 };
 
 bool NotFound(const std::string& screen) {
@@ -44,7 +45,8 @@ bool NotFound(const std::string& screen) {
 // CR LF, message, " in line No line number in module DALVECOR at address
 // 1000:", four upper-case hexadecimal digits, CR LF.
 bool AreFatalReports(std::string_view reports) {
-  constexpr std::string_view kMiddle = " in line No line number in module DALVECOR at address 1000:";
+  constexpr std::string_view kMiddle =
+      " in line No line number in module DALVECOR at address 1000:";
   if (reports.empty()) return false;
   while (!reports.empty()) {
     if (reports.substr(0, 2) != "\r\n") return false;
@@ -53,8 +55,8 @@ bool AreFatalReports(std::string_view reports) {
     if (middle == 0 || middle == std::string_view::npos) return false;
     if (reports.substr(0, middle).find_first_of("\r\n") != std::string_view::npos) return false;
     reports.remove_prefix(middle + kMiddle.size());
-    if (reports.size() < 6 || reports.substr(0, 4).find_first_not_of("0123456789ABCDEF") !=
-                                  std::string_view::npos ||
+    if (reports.size() < 6 ||
+        reports.substr(0, 4).find_first_not_of("0123456789ABCDEF") != std::string_view::npos ||
         reports.substr(4, 2) != "\r\n") {
       return false;
     }
@@ -72,7 +74,6 @@ bool HasFatalReports(const std::string& screen) {
   EXPECT_TRUE(AreFatalReports(reports)) << screen;
   return true;
 }
-
 
 // Runs the scenario with the fake set up by `arrange`; checks what must hold
 // after any fault, and tells whether a fault was injected or the disk ran out.
@@ -122,14 +123,21 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"transient", {.op = FakeOp::kAny, .error = HostCondition::kDeviceIoError}},
-    {"persistent", {.op = FakeOp::kAny, .persistent = true, .error = HostCondition::kDeviceIoError}},
+    {"persistent",
+     {.op = FakeOp::kAny, .persistent = true, .error = HostCondition::kDeviceIoError}},
     {"a lock conflict", {.op = FakeOp::kAny, .error = HostCondition::kSharingConflict}},
-    {"disk full after a few bytes", {.op = FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 10}},
-    {"a refused write after a few bytes", {.op = FakeOp::kWrite, .error = HostCondition::kDeviceIoError, .store = 10}},
-    {"a short write with no reason given", {.op = FakeOp::kWrite, .error = HostCondition::kNone, .store = 10}},
+    {"disk full after a few bytes",
+     {.op = FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 10}},
+    {"a refused write after a few bytes",
+     {.op = FakeOp::kWrite, .error = HostCondition::kDeviceIoError, .store = 10}},
+    {"a short write with no reason given",
+     {.op = FakeOp::kWrite, .error = HostCondition::kNone, .store = 10}},
     // The record is cut, and so is the restart's header line after it.
     {"writes refused for good after a few bytes",
-     {.op = FakeOp::kWrite, .persistent = true, .error = HostCondition::kSharingConflict, .store = 15}},
+     {.op = FakeOp::kWrite,
+      .persistent = true,
+      .error = HostCondition::kSharingConflict,
+      .store = 15}},
     // The host's calls never allocate; reading a file open for reading is
     // where the run-time does, for the block in hand and the text read.
     {"out of memory at a read",

@@ -56,9 +56,8 @@ auto Fault(FakeFault fault) {
 
 // Room for the log, the history and `spare` more bytes.
 auto DiskWithRoomFor(std::size_t spare, const std::string& line) {
-  return [spare, line](FakeFileSystem& fs) {
-    fs.SetCapacity(line.size() + 2 + kOld.size() + spare);
-  };
+  return
+      [spare, line](FakeFileSystem& fs) { fs.SetCapacity(line.size() + 2 + kOld.size() + spare); };
 }
 
 TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
@@ -68,14 +67,23 @@ TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
       // Any other refusal: the restart path's opening for appending decides.
       // Nothing was parsed, so the total starts from zero.
       {"access denied once (75)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kAccessDenied}), 0,
-       "", kOld + kHeader + kFromZero},
+       Fault({.op = FakeOp::kOpen,
+              .name = kHistory,
+              .mode = OpenMode::kRead,
+              .error = HostCondition::kAccessDenied}),
+       0, "", kOld + kHeader + kFromZero},
       {"a sharing violation once (70)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kSharingConflict}), 0,
-       "", kOld + kHeader + kFromZero},
+       Fault({.op = FakeOp::kOpen,
+              .name = kHistory,
+              .mode = OpenMode::kRead,
+              .error = HostCondition::kSharingConflict}),
+       0, "", kOld + kHeader + kFromZero},
       {"a device error once (57)", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .mode = OpenMode::kRead, .error = HostCondition::kDeviceIoError}), 0,
-       "", kOld + kHeader + kFromZero},
+       Fault({.op = FakeOp::kOpen,
+              .name = kHistory,
+              .mode = OpenMode::kRead,
+              .error = HostCondition::kDeviceIoError}),
+       0, "", kOld + kHeader + kFromZero},
       {"neither readable nor writable", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, false); }, 1,
        FatalReport("Path/File access error", "0500"), kOld},
@@ -85,8 +93,11 @@ TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, true); }, 1,
        FatalReport("Path/File access error", "0500"), kOld},
       {"locked against every opening", kOld, kLine,
-       Fault({.op = FakeOp::kOpen, .name = kHistory, .persistent = true, .error = HostCondition::kSharingConflict}), 1,
-       FatalReport("Permission denied", "0500"), kOld},
+       Fault({.op = FakeOp::kOpen,
+              .name = kHistory,
+              .persistent = true,
+              .error = HostCondition::kSharingConflict}),
+       1, FatalReport("Permission denied", "0500"), kOld},
   };
   RunRows(rows, std::size(rows));
 }
@@ -107,8 +118,10 @@ TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
       {"only spaces after the last line end (62)", kOld + "  ", kLine, {}, 1, open, kOld + "  "},
       {"an item of 32767 bytes or more (5)", long_item, kLine, {}, 1, open, long_item},
       {"a refused read (75)", kOld, kLine, read_fault(HostCondition::kAccessDenied), 1, open, kOld},
-      {"a sharing violation (70)", kOld, kLine, read_fault(HostCondition::kSharingConflict), 1, open, kOld},
-      {"a device error (57)", kOld, kLine, read_fault(HostCondition::kDeviceIoError), 1, open, kOld},
+      {"a sharing violation (70)", kOld, kLine, read_fault(HostCondition::kSharingConflict), 1,
+       open, kOld},
+      {"a device error (57)", kOld, kLine, read_fault(HostCondition::kDeviceIoError), 1, open,
+       kOld},
       // Memory that has run out ends the run at once, where it ran out.
       {"no text memory left (14)", kOld, kLine, read_fault(HostCondition::kNone, true), 1,
        FatalReport("Out of string space", "0220"), kOld},
@@ -121,10 +134,20 @@ TEST(HistoryFailureTest, ParsingTheLastItem) {
   const std::string refused_minutes = kHeader + "x = %5 Minutes and 3 Seconds\r\n";
   const Row rows[] = {
       // No "Min": a negative length (5). File number 2 is closed by then.
-      {"no Min in the last item", separator_last, kLine, {}, 0, "",
+      {"no Min in the last item",
+       separator_last,
+       kLine,
+       {},
+       0,
+       "",
        separator_last + kHeader + kFromZero},
       // "%5" holds a type suffix after no digit (13).
-      {"minutes that ParseNumber refuses", refused_minutes, kLine, {}, 0, "",
+      {"minutes that ParseNumber refuses",
+       refused_minutes,
+       kLine,
+       {},
+       0,
+       "",
        refused_minutes + kHeader + kFromZero},
   };
   RunRows(rows, std::size(rows));
@@ -135,12 +158,27 @@ TEST(HistoryFailureTest, ParsingTheLastItem) {
 // line is the one that the failed read's restart wrote.
 TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
   const Row rows[] = {
-      {"field seconds refused", kOld, "Elapsed: 00:04:%1", {}, 1,
-       FatalReport("Type mismatch", "0310"), kOld},
-      {"field minutes refused", kOld, "Elapsed: 00:%1:17", {}, 1,
-       FatalReport("Type mismatch", "0320"), kOld},
-      {"field minutes refused, no history", std::nullopt, "Elapsed: 00:%1:17", {}, 1,
-       FatalReport("Type mismatch", "0320"), kHeader},
+      {"field seconds refused",
+       kOld,
+       "Elapsed: 00:04:%1",
+       {},
+       1,
+       FatalReport("Type mismatch", "0310"),
+       kOld},
+      {"field minutes refused",
+       kOld,
+       "Elapsed: 00:%1:17",
+       {},
+       1,
+       FatalReport("Type mismatch", "0320"),
+       kOld},
+      {"field minutes refused, no history",
+       std::nullopt,
+       "Elapsed: 00:%1:17",
+       {},
+       1,
+       FatalReport("Type mismatch", "0320"),
+       kHeader},
   };
   RunRows(rows, std::size(rows));
 }
@@ -162,33 +200,41 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
       // A disk that is full only for one write: the header line follows the
       // cut record, then the whole record.
       {"disk full for one write", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDiskFull, .store = 40}), 0, "",
-       kOld + kFromOld.substr(0, 40) + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite,
+              .name = kHistory,
+              .error = HostCondition::kDiskFull,
+              .store = 40}),
+       0, "", kOld + kFromOld.substr(0, 40) + kHeader + kFromOld},
       // Another failure at a line leaves file number 3 open: 55 is fatal,
       // and the end closes file 3 with the block the failed line had filled.
       {"a refused write at the log-copy line", kOld, kLongLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1, open,
-       kOld + kLongRecord.substr(0, 512)},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1,
+       open, kOld + kLongRecord.substr(0, 512)},
       // Still refused at that close: its own report, at the statement that
       // ended the run.
       {"a write refused for good at the log-copy line", kOld, kLongLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .persistent = true, .error = HostCondition::kDeviceIoError}), 1,
-       open + FatalReport("Device I/O error", "0500"), kOld},
+       Fault({.op = FakeOp::kWrite,
+              .name = kHistory,
+              .persistent = true,
+              .error = HostCondition::kDeviceIoError}),
+       1, open + FatalReport("Device I/O error", "0500"), kOld},
       // A failure at the close frees file number 3: the restart path runs.
       {"a refused write at the close (57)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 0, "",
-       kOld + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 0,
+       "", kOld + kHeader + kFromOld},
       {"a write refused by a lock at the close (70)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kSharingConflict}), 0, "",
-       kOld + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kSharingConflict}), 0,
+       "", kOld + kHeader + kFromOld},
       {"a write denied at the close (75)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 0, "",
-       kOld + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 0,
+       "", kOld + kHeader + kFromOld},
       // The host's close fails after the record was stored: the record is in
       // the file, and the restart path writes the header line and the record
       // once more.
       {"the host's close fails after the record", kOld, kLine,
-       Fault({.op = FakeOp::kClose, .name = kHistory, .mode = OpenMode::kReadWrite,
+       Fault({.op = FakeOp::kClose,
+              .name = kHistory,
+              .mode = OpenMode::kReadWrite,
               .error = HostCondition::kDeviceIoError}),
        0, "", kOld + kFromOld + kHeader + kFromOld},
   };

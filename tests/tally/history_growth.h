@@ -77,7 +77,8 @@ class PatternWalk {
     }
     ++at_;
     std::size_t digits = 0;
-    while (at_ < bytes_.size() && digits < 12 && kNumberBytes.find(bytes_[at_]) != std::string_view::npos) {
+    while (at_ < bytes_.size() && digits < 12 &&
+           kNumberBytes.find(bytes_[at_]) != std::string_view::npos) {
       ++at_;
       ++digits;
     }
@@ -139,9 +140,8 @@ inline std::string Continue(Replay r, const std::string& now,
       return "the bytes before offset " + std::to_string(at) + " changed (pieces " + r.pieces + ")";
     }
     const std::string_view rest = std::string_view(now).substr(at);
-    const Match record = r.records < elapsed_lines.size()
-                             ? MatchRecord(rest, elapsed_lines[r.records])
-                             : Match{};
+    const Match record =
+        r.records < elapsed_lines.size() ? MatchRecord(rest, elapsed_lines[r.records]) : Match{};
     const Match header = MatchHeader(rest);
     Match line_end;
     if ((r.pieces.empty() || r.pieces.back() == 'R') && !EndsInLineEnd(model, at)) {
@@ -153,9 +153,8 @@ inline std::string Continue(Replay r, const std::string& now,
       r.pieces += 'L';
       continue;
     }
-    const Match repeat = r.may_repeat && r.headers == 1
-                             ? MatchRecord(rest, elapsed_lines[r.records - 1])
-                             : Match{};
+    const Match repeat =
+        r.may_repeat && r.headers == 1 ? MatchRecord(rest, elapsed_lines[r.records - 1]) : Match{};
     if (record.whole && repeat.whole) {
       // Two lines alike: the record may be either; try the repeat first.
       Replay as_repeat = r;
@@ -174,7 +173,8 @@ inline std::string Continue(Replay r, const std::string& now,
       continue;
     }
     if (header.whole) {
-      if (++r.headers > 1) return "a second header line before one record (pieces " + r.pieces + "H)";
+      if (++r.headers > 1)
+        return "a second header line before one record (pieces " + r.pieces + "H)";
       WriteAt(model, at, rest.substr(0, header.length));
       r.pieces += 'H';
       continue;
@@ -202,7 +202,8 @@ inline std::string Continue(Replay r, const std::string& now,
       if (next > now.size() || !trial_equals_now(written, next)) continue;
       // The restart's header line, whole or itself cut short at the end.
       const Match header_next = MatchHeader(std::string_view(now).substr(next));
-      if (header_next.whole || (header_next.length > 0 && next + header_next.length == now.size())) {
+      if (header_next.whole ||
+          (header_next.length > 0 && next + header_next.length == now.size())) {
         break;
       }
     }

@@ -73,8 +73,9 @@ class Generator {
   // Mostly the bytes and words that item reading and the parse look at.
   std::string Token() {
     static const char* const kTokens[] = {
-        "\r", "\n", "\r\n", "\r\n", "\x1A", "\"", ",", ",", " ", "  ", "\t", "=", "Min",
-        "and", "Sec", "Elapsed:", " Minutes and", " Seconds", "x", "-", "%", "E+07", "."};
+        "\r", "\n",  "\r\n", "\r\n", "\x1A",     "\"",           ",",        ",", " ", "  ", "\t",
+        "=",  "Min", "and",  "Sec",  "Elapsed:", " Minutes and", " Seconds", "x", "-", "%",  "E+07",
+        "."};
     const int pick = Below(static_cast<int>(std::size(kTokens)) + 12);
     if (pick == 0) return std::string(1, '\0');
     if (pick < 12) return std::string(1, static_cast<char>('0' + Below(10)));
@@ -99,10 +100,8 @@ class Generator {
     switch (Below(10)) {
       case 0:  // a double quote after a comma that nothing closes
         return "Call x, \"open Elapsed: " + Field();
-      case 1:
-        return Junk(4) + "Elapsed: " + Field();
-      default:
-        return "Call ended 03-15-1994 13:22:05  Elapsed: " + Field();
+      case 1: return Junk(4) + "Elapsed: " + Field();
+      default: return "Call ended 03-15-1994 13:22:05  Elapsed: " + Field();
     }
   }
   std::string Number() {
@@ -113,9 +112,7 @@ class Generator {
     return "07-04-1995 13:05:09     TOTAL TIME =" + Number() + " Minutes and" + Number() +
            " Seconds\r\n";
   }
-  std::string Record() {
-    return e2e::kSeparator + "QUAV: " + ElapsedLine() + "\r\n" + TotalLine();
-  }
+  std::string Record() { return e2e::kSeparator + "QUAV: " + ElapsedLine() + "\r\n" + TotalLine(); }
 
   std::string History() {
     std::string history;
@@ -127,7 +124,8 @@ class Generator {
         case 0: history += e2e::kHeader; break;
         case 1: history += TotalLine(); break;
         case 2: history += e2e::kSeparator; break;
-        case 3: case 4: history += Junk(12); break;
+        case 3:
+        case 4: history += Junk(12); break;
         default: history += Record(); break;
       }
     }
@@ -138,7 +136,7 @@ class Generator {
         }
         break;
       case 1: history += "\r"; break;  // a CR as the last byte
-      case 2:  // a Ctrl-Z among the last 128 bytes, and old bytes after it
+      case 2:                          // a Ctrl-Z among the last 128 bytes, and old bytes after it
         history += "\x1A" + Junk(6);
         break;
       case 3:  // a Ctrl-Z that reading stops at, then another among the last 128
@@ -157,7 +155,8 @@ class Generator {
   // A whole total line, then a record cut at any of its bytes.
   std::string CutRecord() {
     const std::string record = Record();
-    return TotalLine() + record.substr(0, static_cast<std::size_t>(Below(static_cast<int>(record.size()))));
+    return TotalLine() +
+           record.substr(0, static_cast<std::size_t>(Below(static_cast<int>(record.size()))));
   }
 
   std::string Log() {
@@ -228,8 +227,8 @@ std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
   for (const FakeCall& call : fs.calls()) {
     if (call.name != kHistoryName) continue;
     if (call.op == FakeOp::kOpen) {
-      awaiting = call.result == platform::HostCondition::kNone &&
-                 call.mode == platform::OpenMode::kRead;
+      awaiting =
+          call.result == platform::HostCondition::kNone && call.mode == platform::OpenMode::kRead;
     }
     if (call.op == FakeOp::kSync) awaiting = false;
     if (call.op == FakeOp::kClose) {
@@ -263,8 +262,7 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   if (tampering != nullptr) {
     wrapper.emplace(host.fs, kHistoryName, tampering->moment, 1, tampering->change);
   }
-  platform::FileSystem& tampered =
-      wrapper ? static_cast<platform::FileSystem&>(*wrapper) : host.fs;
+  platform::FileSystem& tampered = wrapper ? static_cast<platform::FileSystem&>(*wrapper) : host.fs;
   FullRereadFileSystem full_reread(tampered);
   platform::FileSystem& fs = reading == HistoryReading::kFullReread
                                  ? static_cast<platform::FileSystem&>(full_reread)
@@ -360,7 +358,9 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
          return h;
        }},
       {"appended to by someone else", false,
-       [](const std::string& h) { return h + e2e::TotalLine(" 500", " 5", "01-01-2000 00:00:00"); }},
+       [](const std::string& h) {
+         return h + e2e::TotalLine(" 500", " 5", "01-01-2000 00:00:00");
+       }},
       {"written again with the same bytes", true, [](std::string h) { return h; }},
   };
   const struct {

@@ -25,14 +25,14 @@ TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
 
   // The exact record after the cuts whose outcome is known.
   std::map<std::size_t, std::string> known = {
-      {0, kHeader + Record(line, " 1", " 1")},  // empty: the parse fails
+      {0, kHeader + Record(line, " 1", " 1")},     // empty: the parse fails
       {kHeader.size(), Record(line, " 1", " 1")},  // the header line: no parse
       {kHeader.size() + first.size(), Record(line, " 11", " 41")},
       {2 * kHeader.size() + first.size(), Record(line, " 1", " 1")},
   };
   // A total line cut after its "Sec" still gives the whole total.
-  for (const auto& [end, total] : {std::pair{kHeader.size() + first.size(), " 41"},
-                                   std::pair{full.size(), " 11"}}) {
+  for (const auto& [end, total] :
+       {std::pair{kHeader.size() + first.size(), " 41"}, std::pair{full.size(), " 11"}}) {
     const std::size_t line_start = full.rfind("\r\n", end - 3) + 2;
     for (std::size_t cut = full.find("Sec", line_start) + 3; cut <= end; ++cut) {
       known[cut] = Record(line, end == full.size() ? " 17" : " 11", total);

@@ -47,9 +47,10 @@ TEST(RecordCheckTest, ARecordThatCouldNotBeReadBackIsRefused) {
       host.fs.AddFile(kLog, c.line + "\r\nElapsed: 00:01:00\r\n");
       host.fs.AddFile(kHistory, kOldHistory);
       if (c.written) {
-        ExpectRun(host, reading,
-                  {0, "", kOldHistory + Record(c.line, " 45", " 7") +
-                              Record("Elapsed: 00:01:00", " 46", " 7")});
+        ExpectRun(
+            host, reading,
+            {0, "",
+             kOldHistory + Record(c.line, " 45", " 7") + Record("Elapsed: 00:01:00", " 46", " 7")});
       } else {
         ExpectRun(host, reading, {1, refused, kOldHistory});
       }

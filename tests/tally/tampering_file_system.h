@@ -27,13 +27,17 @@ class TamperingFileSystem : public platform::FileSystem {
  public:
   TamperingFileSystem(FakeFileSystem& fake, std::string name, Moment moment, int nth,
                       std::function<void(FakeFileSystem&)> change)
-      : fake_(fake), name_(std::move(name)), moment_(moment), nth_(nth), change_(std::move(change)) {}
+      : fake_(fake),
+        name_(std::move(name)),
+        moment_(moment),
+        nth_(nth),
+        change_(std::move(change)) {}
 
   platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override {
     return fake_.ListCurrentDirectory(names);
   }
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
-           platform::FileHandle* handle) override {
+                            platform::FileHandle* handle) override {
     const platform::HostResult result = fake_.Open(name, mode, handle);
     if (result.ok() && name == name_) modes_[*handle] = mode;
     return result;

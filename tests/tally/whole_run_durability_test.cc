@@ -34,7 +34,8 @@ const Ending kEndings[] = {
     {"a fatal end with the record still open", std::string(600, 'x') + " Elapsed: 00:01:00\r\n",
      [](FakeFileSystem& fs) {
        fs.AddFile(kHistory, kOldHistory);
-       fs.InjectFault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError});
+       fs.InjectFault(
+           {.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError});
      },
      1, true},
     {"the not-found path", "", [](FakeFileSystem& fs) { fs.Remove(kLog); }, 0, false},
@@ -104,11 +105,15 @@ TEST(WholeRunDurabilityTest, ARecordThatFitsInABlockReachesTheFileInOneWrite) {
     std::vector<std::string> entries;
   };
   const Case cases[] = {
-      {"a new history", "", 0,
+      {"a new history",
+       "",
+       0,
        {kHeader, Record("a Elapsed: 00:01:00", " 1", " 0"),
         Record("b Elapsed: 00:02:30", " 3", " 30"), Record("c Elapsed: 00:00:45", " 4", " 15")}},
       // The Ctrl-Z ends the text read, so the total goes on from 40:50.
-      {"a history ending in a Ctrl-Z", kOldHistory + "\x1A", std::int64_t(kOldHistory.size()),
+      {"a history ending in a Ctrl-Z",
+       kOldHistory + "\x1A",
+       std::int64_t(kOldHistory.size()),
        {Record("a Elapsed: 00:01:00", " 41", " 50"), Record("b Elapsed: 00:02:30", " 44", " 20"),
         Record("c Elapsed: 00:00:45", " 45", " 5")}},
   };

@@ -25,18 +25,24 @@ void Say(const std::string& text) {
 }
 
 bool Choose(const char* word, DWORD read, DWORD write, DWORD* chosen) {
-  if (std::strcmp(word, "none") == 0) *chosen = 0;
-  else if (std::strcmp(word, "read") == 0) *chosen = read;
-  else if (std::strcmp(word, "write") == 0) *chosen = write;
-  else if (std::strcmp(word, "read-write") == 0) *chosen = read | write;
-  else return false;
+  if (std::strcmp(word, "none") == 0)
+    *chosen = 0;
+  else if (std::strcmp(word, "read") == 0)
+    *chosen = read;
+  else if (std::strcmp(word, "write") == 0)
+    *chosen = write;
+  else if (std::strcmp(word, "read-write") == 0)
+    *chosen = read | write;
+  else
+    return false;
   return true;
 }
 
 void WaitForTheEndOfInput() {
   char buffer[256];
   DWORD got = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+         got > 0) {
   }
 }
 
@@ -60,8 +66,8 @@ int main(int argc, char* argv[]) {
     Say("usage: windows_file_holder NAME none|read|write|read-write none|read|write|read-write\n");
     return 1;
   }
-  const HANDLE file = CreateFileA(argv[1], access, share, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileA(argv[1], access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     Say("error " + std::to_string(GetLastError()) + "\n");
     return 2;

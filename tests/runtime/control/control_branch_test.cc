@@ -86,7 +86,8 @@ TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
          auto rounds = std::make_shared<int>(0);
          p.control().Label(kTop);
          p.Transfer(0x10, 'c', [] { return Flow::Call(kSub); });
-         p.Transfer(0x20, 't', [rounds] { return ++*rounds < 3 ? Flow::GoTo(kTop) : Flow::Next(); });
+         p.Transfer(0x20, 't',
+                    [rounds] { return ++*rounds < 3 ? Flow::GoTo(kTop) : Flow::Next(); });
          p.Transfer(0x30, 'd', [] { return Flow::GoTo(kDone); });
          p.control().Label(kSub);
          p.Mark(0x40, 's');

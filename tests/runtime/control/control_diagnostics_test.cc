@@ -24,9 +24,11 @@ class EchoDescriber : public ErrorDescriber {
  public:
   std::string Describe(const ErrorFacts& facts) const override {
     char address[8];
-    std::snprintf(address, sizeof address, "%04X", static_cast<unsigned>(facts.error.location.offset));
-    std::string text = std::string(facts.occasion == ErrorFacts::Occasion::kFatal ? "fatal " : "handled ") +
-                       std::to_string(facts.error.number) + "@" + address;
+    std::snprintf(address, sizeof address, "%04X",
+                  static_cast<unsigned>(facts.error.location.offset));
+    std::string text =
+        std::string(facts.occasion == ErrorFacts::Occasion::kFatal ? "fatal " : "handled ") +
+        std::to_string(facts.error.number) + "@" + address;
     if (!facts.error.detail.text.empty()) text += " [" + facts.error.detail.text + "]";
     if (facts.cause != nullptr) text += " cause " + std::to_string(facts.cause->number);
     if (facts.condition) text += " condition";

@@ -136,8 +136,7 @@ TEST_F(ControlTest, ReturnWithEmptyStackAndResumeWhileRunningAreOrdinaryErrors) 
   };
   const Case cases[] = {
       {[](Control& c) { c.Branch(0x20, [] { return Flow::Return(); }); }, kReturnWithoutGosub},
-      {[](Control& c) { c.Statement(0x20, [&c] { c.ResumeAt(kHandler); }); },
-       kResumeWithoutError},
+      {[](Control& c) { c.Statement(0x20, [&c] { c.ResumeAt(kHandler); }); }, kResumeWithoutError},
   };
   for (const Case& row : cases) {
     fakes::FakeConsole console;

@@ -21,23 +21,24 @@ struct MappingRow {
 };
 
 constexpr MappingRow kMapping[] = {
-    // name                condition                          open-read open-append create read write close
-    {"not found",          HostCondition::kNotFound,          53, 53, 53, 75, 75, 75},
-    {"path not found",     HostCondition::kPathNotFound,      76, 76, 76, 75, 75, 75},
-    {"access denied",      HostCondition::kAccessDenied,      75, 75, 75, 75, 75, 75},
-    {"not a regular file", HostCondition::kNotRegularFile,    75, 75, 75, 75, 75, 75},
-    {"sharing conflict",   HostCondition::kSharingConflict,   70, 70, 70, 70, 70, 70},
-    {"write-protected",    HostCondition::kWriteProtected,    70, 70, 70, 70, 70, 70},
-    {"disk full",          HostCondition::kDiskFull,          53, 75, 67, 75, 61, 61},
-    {"file too large",     HostCondition::kFileTooLarge,      53, 75, 75, 75, 61, 61},
+    // name                condition                          open-read open-append create read
+    // write close
+    {"not found", HostCondition::kNotFound, 53, 53, 53, 75, 75, 75},
+    {"path not found", HostCondition::kPathNotFound, 76, 76, 76, 75, 75, 75},
+    {"access denied", HostCondition::kAccessDenied, 75, 75, 75, 75, 75, 75},
+    {"not a regular file", HostCondition::kNotRegularFile, 75, 75, 75, 75, 75, 75},
+    {"sharing conflict", HostCondition::kSharingConflict, 70, 70, 70, 70, 70, 70},
+    {"write-protected", HostCondition::kWriteProtected, 70, 70, 70, 70, 70, 70},
+    {"disk full", HostCondition::kDiskFull, 53, 75, 67, 75, 61, 61},
+    {"file too large", HostCondition::kFileTooLarge, 53, 75, 75, 75, 61, 61},
     {"device unavailable", HostCondition::kDeviceUnavailable, 68, 68, 68, 68, 68, 68},
-    {"not ready",          HostCondition::kNotReady,          71, 71, 71, 71, 71, 71},
-    {"media error",        HostCondition::kMediaError,        72, 72, 72, 72, 72, 72},
-    {"device I/O error",   HostCondition::kDeviceIoError,     57, 57, 57, 57, 57, 57},
-    {"write fault",        HostCondition::kWriteFault,        25, 25, 25, 25, 25, 25},
-    {"already exists",     HostCondition::kAlreadyExists,     53, 75, 75, 75, 75, 75},
-    {"out of memory",      HostCondition::kOutOfMemory,       53, 75, 75, 75, 75, 75},
-    {"other",              HostCondition::kOther,             53, 75, 75, 75, 75, 75},
+    {"not ready", HostCondition::kNotReady, 71, 71, 71, 71, 71, 71},
+    {"media error", HostCondition::kMediaError, 72, 72, 72, 72, 72, 72},
+    {"device I/O error", HostCondition::kDeviceIoError, 57, 57, 57, 57, 57, 57},
+    {"write fault", HostCondition::kWriteFault, 25, 25, 25, 25, 25, 25},
+    {"already exists", HostCondition::kAlreadyExists, 53, 75, 75, 75, 75, 75},
+    {"out of memory", HostCondition::kOutOfMemory, 53, 75, 75, 75, 75, 75},
+    {"other", HostCondition::kOther, 53, 75, 75, 75, 75, 75},
 };
 
 TEST(HostErrorMappingTest, EveryConditionByOperation) {

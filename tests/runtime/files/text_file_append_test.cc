@@ -39,8 +39,16 @@ TEST_F(TextFileTest, AppendingWritesAtTheAppendPoint) {
       {"an empty file", "", "x\r\n"},
       {"after the last line end", "abc\r\n", "abc\r\nx\r\n"},
       {"a Ctrl-Z as the last byte is written over", "abc\x1A", "abcx\r\n"},
-      {"the first Ctrl-Z of the last 128 bytes", "abc\x1A" "def\x1A" "ghij", "abcx\r\nf\x1A" "ghij"},
-      {"the old bytes beyond the new text stay", "ab\x1A" "cdefghijk", "abx\r\nefghijk"},
+      {"the first Ctrl-Z of the last 128 bytes",
+       "abc\x1A"
+       "def\x1A"
+       "ghij",
+       "abcx\r\nf\x1A"
+       "ghij"},
+      {"the old bytes beyond the new text stay",
+       "ab\x1A"
+       "cdefghijk",
+       "abx\r\nefghijk"},
       {"a Ctrl-Z 129 bytes from the end is not found", "\x1A" + std::string(128, 'b'),
        "\x1A" + std::string(128, 'b') + "x\r\n"},
       {"a Ctrl-Z 128 bytes from the end is found", "a\x1A" + std::string(127, 'b'),
@@ -286,7 +294,8 @@ TEST_F(TextFileTest, CloseAllFilesGoesOnWithTheRestWhenCalledAgain) {
   fs_.AddFile("KENWALLO.LOG", "log\r\n");
   fs_.AddFile("A.LOG");
   fs_.AddFile("B.LOG");
-  fs_.InjectFault(FakeFault{.op = FakeOp::kWrite, .name = "A.LOG", .error = HostCondition::kDiskFull});
+  fs_.InjectFault(
+      FakeFault{.op = FakeOp::kWrite, .name = "A.LOG", .error = HostCondition::kDiskFull});
   files_.OpenForReading("KENWALLO.LOG", 1);
   files_.OpenForAppending("A.LOG", 2);
   files_.OpenForAppending("B.LOG", 3);

@@ -39,7 +39,9 @@ TEST_F(TextFileDurabilityTest, FailedAppendsStillLetHeldSignalsGo) {
     int error;
   };
   const Case cases[] = {
-      {"short write at close", {.op = fakes::FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 2}, 61},
+      {"short write at close",
+       {.op = fakes::FakeOp::kWrite, .error = HostCondition::kDiskFull, .store = 2},
+       61},
       {"failing close", {.op = fakes::FakeOp::kClose, .error = HostCondition::kDeviceIoError}, 57},
   };
   for (const Case& row : cases) {

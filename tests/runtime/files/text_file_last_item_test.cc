@@ -55,11 +55,15 @@ TEST(TextFileLastItemTest, ALastItemPassEndsAsAWholePassDoes) {
   } cases[] = {
       {"lines", "a\r\nb\r\nc\r\n", {"c"}},
       {"items of one line", "a, b ,\"c,d\"\r\n", {"c,d"}},
-      {"a quote that nothing closes swallows the rest", "x, \"open\r\nmore\r\n",
+      {"a quote that nothing closes swallows the rest",
+       "x, \"open\r\nmore\r\n",
        {"open\r\nmore\r\n"}},
       {"the last item runs to the end", "a\r\nbc", {"bc"}},
       {"a CR as the last byte", "a\r\nb\r", {"b"}},
-      {"reading ends at the first Ctrl-Z", "a\r\nb\x1A" "c\r\n\x1A", {"b"}},
+      {"reading ends at the first Ctrl-Z",
+       "a\r\nb\x1A"
+       "c\r\n\x1A",
+       {"b"}},
       {"an empty line last", "a\r\n\r\n", {""}},
       {"only spaces after the last line end", "a\r\n  ", {"a", kInputPastEndOfFile}},
       {"an item before the last one too long", longest + "a\r\nz\r\n", {"", kIllegalFunctionCall}},

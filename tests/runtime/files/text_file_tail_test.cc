@@ -29,9 +29,12 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
       {"NULs dropped, the last byte a NUL", "a\0b\r\n\0\0"s, 100, "ab\r\n", true, true, false},
       {"only the last bytes, NULs not counted", "abc\0d\0e"s, 3, "cde", false, false, false},
       {"exactly the whole text", "abc", 3, "abc", true, false, false},
-      {"a Ctrl-Z ends the text", "abc\x1A" "def", 100, "", false, false, true},
-      {"past one block of the look back", long_text, 5000, long_text.substr(long_text.size() - 5000),
-       false, false, false},
+      {"a Ctrl-Z ends the text",
+       "abc\x1A"
+       "def",
+       100, "", false, false, true},
+      {"past one block of the look back", long_text, 5000,
+       long_text.substr(long_text.size() - 5000), false, false, false},
       {"a long text whole", long_text, 100000, long_text, true, false, false},
   };
   for (const auto& c : cases) {
@@ -54,7 +57,10 @@ TEST_F(TextFileTest, ARefusedReadOfTheTailRaisesItsErrorAndLeavesTheFileOpen) {
   fs_.AddFile("DALVECOR.LOG", "abc\r\n");
   files_.OpenForReading("DALVECOR.LOG", 2);
   while (files_.AtEnd(2) == 0) files_.ReadItem(2);
-  fs_.InjectFault({.op = FakeOp::kRead, .name = "DALVECOR.LOG", .persistent = true, .error = HostCondition::kDeviceIoError});
+  fs_.InjectFault({.op = FakeOp::kRead,
+                   .name = "DALVECOR.LOG",
+                   .persistent = true,
+                   .error = HostCondition::kDeviceIoError});
   EXPECT_EQ(ErrorFrom([&] { files_.ReadTextTail(2, 100); }), kDeviceIoError);
   EXPECT_TRUE(files_.IsOpen(2));
   EXPECT_EQ(ErrorFrom([&] { files_.ReadTextTail(3, 100); }), kBadFileNameOrNumber);
@@ -72,7 +78,10 @@ TEST(ReadItemsOfTest, GivesWhatAnItemsOnlyReadOfAFileGives) {
       {"two lines", "x\r\ny\r\n", "y", 3, false},
       {"a closed quote, then the rest", "a,\"b\"c\r\nd\r\n", "d", 8, false},
       {"NULs dropped", "a\0b"s, "ab", 0, false},
-      {"nothing after a Ctrl-Z", "a\r\nb\x1A" "c,\"d", "b", 3, false},
+      {"nothing after a Ctrl-Z",
+       "a\r\nb\x1A"
+       "c,\"d",
+       "b", 3, false},
       {"no item at all", "", "", 0, false},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 // FormatSingle against the independent exact oracle: every single of a few
 // whole binades, and a fixed-seed random sample of all bit patterns.
+#include "tests/runtime/values/format_single_oracle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "runtime/values/format_single.h"
-#include "tests/runtime/values/format_single_oracle.h"
 
 namespace dalvecor {
 namespace {
@@ -28,8 +29,8 @@ std::string Describe(const Mismatch& m) {
   char bits[16];
   std::snprintf(bits, sizeof bits, "0x%08X", m.bits);
   return std::string("bits ") + bits + " = 0." + m.expected.exact.digits + " x 10^" +
-         std::to_string(m.expected.exact.point) + ": FormatSingle \"" + m.text +
-         "\", oracle \"" + m.expected.text + "\"" +
+         std::to_string(m.expected.exact.point) + ": FormatSingle \"" + m.text + "\", oracle \"" +
+         m.expected.text + "\"" +
          (m.expected.one_rounding_differs ? ", one rounding at 7 digits differs" : "");
 }
 
@@ -71,9 +72,8 @@ std::uint64_t CheckPatterns(std::uint64_t count, PatternAt pattern_at) {
 
 std::uint64_t CheckBinade(int biased_exponent) {
   const std::uint32_t first = static_cast<std::uint32_t>(biased_exponent) << 23;
-  return CheckPatterns(1u << 23, [first](std::uint64_t i) {
-    return first + static_cast<std::uint32_t>(i);
-  });
+  return CheckPatterns(1u << 23,
+                       [first](std::uint64_t i) { return first + static_cast<std::uint32_t>(i); });
 }
 
 TEST(FormatSingleOracleTest, OracleAgreesWithHandComputedValues) {

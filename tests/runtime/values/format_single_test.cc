@@ -47,8 +47,7 @@ constexpr FormatRow kWorkedRows[] = {
     {"nearest 0.0000001 = 1.00000001168609742e-7: E = -7", 0.0000001f, " .0000001"},
     {"nearest 0.00000012: E = -8", 0.00000012f, " 1.2E-07"},
     {"nearest 0.00000001: E = -8", 0.00000001f, " 1E-08"},
-    {"largest finite 3.40282346638528859811704183484516925440e38", FLT_MAX,
-     " 3.402823E+38"},
+    {"largest finite 3.40282346638528859811704183484516925440e38", FLT_MAX, " 3.402823E+38"},
 };
 
 // Further rows: halfway values, carries that add a digit, the limits of the
@@ -181,7 +180,7 @@ TEST(FormatSingleTest, RoundToSevenDigits) {
       {"12345674999999", 8, "1234567", 8},  // 8th digit 4: down
       {"99999995", 0, "1", 1},              // carry out of d1
       {"99999994", 0, "9999999", 0},
-      {"10000004", 3, "1", 3},              // trailing zeros removed
+      {"10000004", 3, "1", 3},  // trailing zeros removed
       {"12999995", 3, "13", 3},
   };
   for (const auto& row : rows) {
@@ -197,14 +196,14 @@ TEST(FormatSingleTest, LayOutSingle) {
     int exponent;
     const char* text;
   } rows[] = {
-      {false, "1", -6, " .0000001"},        // P <= 0, E = -7
-      {false, "1", -7, " 1E-08"},           // E = -8
-      {false, "12", -5, " .0000012"},       // E = -7
-      {false, "12", -6, " 1.2E-07"},        // E = -8
-      {true, "125", 2, "-12.5"},            // 0 < P < n
-      {false, "1234567", 7, " 1234567"},    // P = n = 7
-      {false, "1", 7, " 1000000"},          // P = 7, E = 6
-      {false, "1", 8, " 1E+07"},            // P = 8
+      {false, "1", -6, " .0000001"},      // P <= 0, E = -7
+      {false, "1", -7, " 1E-08"},         // E = -8
+      {false, "12", -5, " .0000012"},     // E = -7
+      {false, "12", -6, " 1.2E-07"},      // E = -8
+      {true, "125", 2, "-12.5"},          // 0 < P < n
+      {false, "1234567", 7, " 1234567"},  // P = n = 7
+      {false, "1", 7, " 1000000"},        // P = 7, E = 6
+      {false, "1", 8, " 1E+07"},          // P = 8
       {false, "1234567", 1, " 1.234567"},
       {false, "1234567", 0, " .1234567"},
       {false, "1234567", -1, " 1.234567E-02"},  // E = -8

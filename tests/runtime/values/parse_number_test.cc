@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/values/format_single.h"
 #include "runtime/control/run_time_error.h"
+#include "runtime/values/format_single.h"
 #include "runtime/values/single_arithmetic.h"
 
 namespace dalvecor {
@@ -128,7 +128,11 @@ TEST(ParseNumberTest, BlanksInTheDecimalForm) {
       {"no blank skipped inside a radix form", "&H 10", 0},
       {"blank before the suffix in a decimal form", "1 2 %", 12},
       {"a blank ends a radix form, suffix unseen", "&H10 %", 16},
-      {"zero byte ends the number", Text("12\0" "3", 4), 12},
+      {"zero byte ends the number",
+       Text("12\0"
+            "3",
+            4),
+       12},
   });
   // A carriage return is not a leading blank, so "&" falls into the decimal
   // form, where it is a "&" suffix after no digit.

@@ -15,7 +15,6 @@
 namespace dalvecor {
 namespace {
 
-
 std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 TEST(SingleArithmeticTest, RoundToInt16Table) {
@@ -23,10 +22,10 @@ TEST(SingleArithmeticTest, RoundToInt16Table) {
     long double value;
     int expected;
   } rows[] = {
-      {2.5L, 2},       {3.5L, 4},        {-2.5L, -2},     {-32768.5L, -32768},
-      {0.5L, 0},       {1.5L, 2},        {-0.5L, 0},      {-1.5L, -2},
-      {2.4999L, 2},    {2.5001L, 3},     {-2.5001L, -3},  {32767.4999L, 32767},
-      {32767.0L, 32767}, {-32768.0L, -32768}, {0.0L, 0},  {59.0L, 59},
+      {2.5L, 2},         {3.5L, 4},           {-2.5L, -2},    {-32768.5L, -32768},
+      {0.5L, 0},         {1.5L, 2},           {-0.5L, 0},     {-1.5L, -2},
+      {2.4999L, 2},      {2.5001L, 3},        {-2.5001L, -3}, {32767.4999L, 32767},
+      {32767.0L, 32767}, {-32768.0L, -32768}, {0.0L, 0},      {59.0L, 59},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(RoundToInt16(row.value), row.expected) << static_cast<double>(row.value);
@@ -67,15 +66,15 @@ TEST(SingleArithmeticTest, StoreRoundsToNearestTiesToEven) {
     double value;
     float single;
   } rows[] = {
-      {16777217.0, 16777216.0f},   // tie, to even
-      {16777219.0, 16777220.0f},   // tie, to even
-      {16777217.5, 16777218.0f},   // above the tie
+      {16777217.0, 16777216.0f},  // tie, to even
+      {16777219.0, 16777220.0f},  // tie, to even
+      {16777217.5, 16777218.0f},  // above the tie
       {0.1, 0.1f},
-      {1.0 + 0x1p-24, 1.0f},       // tie, to even
+      {1.0 + 0x1p-24, 1.0f},  // tie, to even
       {1.0 + 0x1p-24 + 0x1p-52, 0x1.000002p+0f},
-      {0x1p-150, 0.0f},            // half the smallest subnormal: tie, to even 0
-      {0x1.8p-149, 0x1p-148f},     // 1.5 units: tie, to even 2 units
-      {-0x1p-160, -0.0f},          // IEEE default: a zero of the sign
+      {0x1p-150, 0.0f},         // half the smallest subnormal: tie, to even 0
+      {0x1.8p-149, 0x1p-148f},  // 1.5 units: tie, to even 2 units
+      {-0x1p-160, -0.0f},       // IEEE default: a zero of the sign
       {0x1.fffffefffffffp127, FLT_MAX},
       {-0x1.fffffefffffffp127, -FLT_MAX},
   };

@@ -11,7 +11,6 @@
 namespace dalvecor {
 namespace {
 
-
 TEST(TextOperationsTest, TailText) {
   struct Row {
     Text text;
@@ -20,11 +19,8 @@ TEST(TextOperationsTest, TailText) {
   } rows[] = {
       {"00:04:17", 2, "17"},  // bytes 7 and 8
       {"17", 8, "17"},        // n >= L: the whole text
-      {"00:04:17", 0, ""},
-      {"00:04:17", 8, "00:04:17"},
-      {"abc", 32767, "abc"},
-      {"", 3, ""},
-      {Text("a\0b", 3), 2, Text("\0b", 2)},
+      {"00:04:17", 0, ""},   {"00:04:17", 8, "00:04:17"},          {"abc", 32767, "abc"},
+      {"", 3, ""},           {Text("a\0b", 3), 2, Text("\0b", 2)},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TailText(row.text, static_cast<std::int16_t>(row.n)), row.tail) << row.n;
@@ -40,15 +36,9 @@ TEST(TextOperationsTest, SliceText) {
     int length;
     Text slice;
   } rows[] = {
-      {"abc", 2, 5, "bc"},
-      {"abc", 4, 1, ""},
-      {"abc", 1, 0, ""},
-      {"abc", 1, 3, "abc"},
-      {"abc", 3, 1, "c"},
-      {"abc", 9, 0, ""},
-      {"", 1, 5, ""},
-      {"00:04:17", 4, 2, "04"},
-      {"abc", 32767, 32767, ""},
+      {"abc", 2, 5, "bc"},  {"abc", 4, 1, ""},        {"abc", 1, 0, ""},
+      {"abc", 1, 3, "abc"}, {"abc", 3, 1, "c"},       {"abc", 9, 0, ""},
+      {"", 1, 5, ""},       {"00:04:17", 4, 2, "04"}, {"abc", 32767, 32767, ""},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(SliceText(row.text, static_cast<std::int16_t>(row.start),
@@ -88,7 +78,7 @@ TEST(TextOperationsTest, FindText) {
       {"x = 45 Minutes and 7 Seconds", "and", 16},
       {"x = 45 Minutes and 7 Seconds", "Sec", 22},
       {Text("a\0b\0c", 5), Text("\0c", 2), 4},
-      {Text(32767, 'a') , "b", 0},
+      {Text(32767, 'a'), "b", 0},
       {Text(32766, 'a') + "b", "b", 32767},
   };
   for (const Row& row : rows) {
