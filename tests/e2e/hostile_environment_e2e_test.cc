@@ -18,17 +18,6 @@
 namespace dalvecor::e2e {
 namespace {
 
-// Standard error holds only the program's own lines, each "dalvecor: ...";
-// their words are pinned in diagnostics_e2e_test.cc.
-bool OnlyProgramLines(const std::string& text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos || text.compare(at, 10, "dalvecor: ") != 0) return false;
-    at = end + 1;
-  }
-  return true;
-}
-
 // Two records, then a line too long to read: the run ends with a fatal report
 // after the records are written.
 const std::string kFirst = "Call 1 Elapsed: 00:01:07";

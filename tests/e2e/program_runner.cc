@@ -87,6 +87,17 @@ std::vector<std::string> ScratchDirectory::Names() const {
   return names;
 }
 
+bool OnlyProgramLines(const std::string& standard_error) {
+  for (std::size_t at = 0; at < standard_error.size();) {
+    const std::size_t end = standard_error.find('\n', at);
+    if (end == std::string::npos || standard_error.compare(at, 10, "dalvecor: ") != 0) {
+      return false;
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
 bool TerminalsAvailable() { return DALVECOR_HAVE_FORKPTY != 0; }
 
 int ForkOnTerminal(int* master) {

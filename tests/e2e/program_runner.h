@@ -154,6 +154,10 @@ std::string WindowsFileHolder();
 // The path of the libfaketime preload library, or "" when it is missing.
 std::string FakeTimeLibrary();
 
+// Standard error holds only the program's own lines, each "dalvecor: ...";
+// their words are pinned in diagnostics_e2e_test.cc.
+bool OnlyProgramLines(const std::string& standard_error);
+
 // A child process on a new pseudo-terminal, as forkpty makes it: gives the
 // child's pid (0 in the child) and the terminal's master side, or -1 where
 // the build found no forkpty (then TerminalsAvailable() is false and the

@@ -8,17 +8,6 @@
 namespace dalvecor::e2e {
 namespace {
 
-// Standard error holds only the program's own lines, each "dalvecor: ...";
-// their words are pinned in diagnostics_e2e_test.cc.
-bool OnlyProgramLines(const std::string& text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos || text.compare(at, 10, "dalvecor: ") != 0) return false;
-    at = end + 1;
-  }
-  return true;
-}
-
 class TallyEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
