@@ -21,9 +21,7 @@ namespace dalvecor::e2e {
 namespace {
 
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
-const std::string kOld = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
-                         TotalLine(" 40", " 50", "03-15-1994 14:03:27");
-const std::string kAfter = kOld + Record(kLine, " 45", " 7");
+const std::string kAfter = kOldHistory + Record(kLine, " 45", " 7");
 
 constexpr time_t kLongAgo = 1'000'000'000;  // September 2001
 
@@ -44,7 +42,7 @@ TEST(AccessTimeEndToEndTest, ReadingLeavesTheAccessTimesAlone) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "access times are the POSIX host's";
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(kLine) + Crlf(kLine));
-  dir.Write("DALVECOR.LOG", kOld);
+  dir.Write("DALVECOR.LOG", kOldHistory);
   SetAccessTimeLongAgo(dir.PathOf("KENWALLO.LOG"));
   SetAccessTimeLongAgo(dir.PathOf("DALVECOR.LOG"));
   // A file system that keeps no access times at all proves nothing here.
@@ -103,7 +101,7 @@ TEST(AccessTimeEndToEndTest, AUserWhoDoesNotOwnTheFilesReadsThemAsBefore) {
   ScratchDirectory dir;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   dir.Write("KENWALLO.LOG", Crlf(kLine));
-  dir.Write("DALVECOR.LOG", kOld);
+  dir.Write("DALVECOR.LOG", kOldHistory);
   ASSERT_EQ(::chmod(dir.PathOf("KENWALLO.LOG").c_str(), 0644), 0);
   ASSERT_EQ(::chmod(dir.PathOf("DALVECOR.LOG").c_str(), 0666), 0);
   const RunResult result = RunDalvecor(dir, options);

@@ -28,9 +28,6 @@ namespace dalvecor::e2e {
 namespace {
 
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
-const std::string kOld = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
-                         TotalLine(" 40", " 50", "03-15-1994 14:03:27");
-const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 const std::string kLfWarning =
     "dalvecor: KENWALLO.LOG: warning: it holds line feeds but no carriage return; lines end "
     "only at a carriage return, so it was read as one line\n";
@@ -75,65 +72,72 @@ void MakeDirectory(const ScratchDirectory& dir, const char* name) {
 // What the program itself meets: the same words on every host.
 TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
   const Fault faults[] = {
-      {"a normal run", Crlf(kLine), kOld, {}, "", 0, kOld + Record(kLine, " 45", " 7"), ""},
+      {"a normal run",
+       Crlf(kLine),
+       kOldHistory,
+       {},
+       "",
+       0,
+       kOldHistory + Record(kLine, " 45", " 7"),
+       ""},
       {"no log at all", "", std::nullopt,
-       [](const ScratchDirectory& dir) { ::unlink(dir.PathOf("KENWALLO.LOG").c_str()); }, kNotFound,
-       0, std::nullopt, ""},
+       [](const ScratchDirectory& dir) { ::unlink(dir.PathOf("KENWALLO.LOG").c_str()); },
+       kNotFoundMessage, 0, std::nullopt, ""},
       // The read of the last item meets only spaces (62); the restart path
       // then finds the history still open (55), which only follows from it.
       {"two spaces after the history's last line",
        Crlf(kLine),
-       kOld + "  ",
+       kOldHistory + "  ",
        {},
        FatalReport("File already open", "0500"),
        1,
-       kOld + "  ",
+       kOldHistory + "  ",
        "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n"},
       {"an elapsed time that is not minutes and seconds",
        Crlf("CONNECT 2400") + Crlf("Call ended  Elapsed: 00:04:17") +
            Crlf("Call ended  Elapsed: 00:%1:17"),
-       kOld,
+       kOldHistory,
        {},
        FatalReport("Type mismatch", "0320"),
        1,
-       kOld + Record(kLine, " 45", " 7"),
+       kOldHistory + Record(kLine, " 45", " 7"),
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
       {"a log line the history could not read back",
        Crlf("Call, \"ended  Elapsed: 00:04:17"),
-       kOld,
+       kOldHistory,
        {},
        FatalReport("Illegal function call", "0370"),
        1,
-       kOld,
+       kOldHistory,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
        "not read back\n"},
       // Read as one line, the whole log: its last bytes are the elapsed time.
       {"a log whose lines end in LF, the last one without",
        "CONNECT 2400\n" + kLine,
-       kOld,
+       kOldHistory,
        {},
        "",
        0,
-       kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
+       kOldHistory + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
        kLfWarning},
       {"a log whose lines end in LF",
        "CONNECT 2400\n" + kLine + "\nNO CARRIER\n",
-       kOld,
+       kOldHistory,
        {},
        FatalReport("Illegal function call", "0370"),
        1,
-       kOld,
+       kOldHistory,
        "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
        "not read back\n" +
            kLfWarning},
       // A CR ends the first line: no warning, though the LF stays in it.
       {"a log with an LF and a CR",
        "CONNECT 2400\n" + Crlf(kLine),
-       kOld,
+       kOldHistory,
        {},
        "",
        0,
-       kOld + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
+       kOldHistory + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
        ""},
   };
   for (const Fault& fault : faults) ExpectFault(fault);
@@ -144,9 +148,9 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
 TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the host's reasons are POSIX's words here";
   const Fault faults[] = {
-      {"a log that is a directory", "", kOld,
-       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFound, 0, kOld,
-       "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
+      {"a log that is a directory", "", kOldHistory,
+       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFoundMessage, 0,
+       kOldHistory, "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
       // Refused for reading as a directory (75), then for appending by the
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,
@@ -208,12 +212,14 @@ auto Modes(mode_t directory, std::optional<mode_t> history, mode_t log) {
 TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
   const std::string refused = FatalReport("Path/File access error", "0500");
   const Fault faults[] = {
-      {"a log the user may not read", Crlf(kLine), kOld, Modes(0777, 0666, 0600), kNotFound, 0,
-       kOld, "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
-      {"a read-only history", Crlf(kLine), kOld, Modes(0777, 0644, 0644), refused, 1, kOld,
+      {"a log the user may not read", Crlf(kLine), kOldHistory, Modes(0777, 0666, 0600),
+       kNotFoundMessage, 0, kOldHistory,
+       "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
+      {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644), refused, 1,
+       kOldHistory, "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
+      {"a history writable but not readable", Crlf(kLine), kOldHistory, Modes(0777, 0622, 0644),
+       refused, 1, kOldHistory,
        "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
-      {"a history writable but not readable", Crlf(kLine), kOld, Modes(0777, 0622, 0644), refused,
-       1, kOld, "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
       {"no history in a directory the user may not write", Crlf(kLine), std::nullopt,
        Modes(0755, std::nullopt, 0644), refused, 1, std::nullopt,
        "dalvecor: DALVECOR.LOG: cannot create: Permission denied\n"},
@@ -257,7 +263,7 @@ TEST(DiagnosticsEndToEndTest, OnATerminalTheReportComesFirstThenTheLineThenThePr
   if (TestsWindowsProgram()) GTEST_SKIP() << "a pseudo-terminal";
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(kLine));
-  dir.Write("DALVECOR.LOG", kOld + "  ");
+  dir.Write("DALVECOR.LOG", kOldHistory + "  ");
   int master = -1;
   const pid_t pid = ForkOnTerminal(&master);
   ASSERT_GE(pid, 0);

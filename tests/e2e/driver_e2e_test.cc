@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/e2e/history_fixtures.h"
 #include "tests/e2e/program_runner.h"
 
 namespace dalvecor::e2e {
 namespace {
-
-const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 
 class DriverEndToEndTest : public ::testing::Test {
  protected:
@@ -22,7 +21,7 @@ class DriverEndToEndTest : public ::testing::Test {
 
 TEST_F(DriverEndToEndTest, MissingLogShowsOnlyTheNotFoundMessage) {
   const RunResult result = Run();
-  EXPECT_EQ(result.standard_output, kNotFound);
+  EXPECT_EQ(result.standard_output, kNotFoundMessage);
   EXPECT_EQ(result.standard_error, "") << "a missing log is all the message says";
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_TRUE(dir_.Names().empty()) << "no history file is created";
@@ -31,7 +30,7 @@ TEST_F(DriverEndToEndTest, MissingLogShowsOnlyTheNotFoundMessage) {
 TEST_F(DriverEndToEndTest, LogThatIsADirectoryIsNotFound) {
   ASSERT_EQ(::mkdir(dir_.PathOf("KENWALLO.LOG").c_str(), 0755), 0);
   const RunResult result = Run();
-  EXPECT_EQ(result.standard_output, kNotFound);
+  EXPECT_EQ(result.standard_output, kNotFoundMessage);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_FALSE(dir_.Exists("DALVECOR.LOG"));
 }
@@ -70,7 +69,7 @@ TEST_F(DriverEndToEndTest, No87ValueIsEchoedBeforeAnythingElse) {
   RunOptions options;
   options.extra_environment = {"NO87=  Coprocessor not wanted"};
   const RunResult result = Run(options);
-  EXPECT_EQ(result.standard_output, "Coprocessor not wanted\r\n" + kNotFound);
+  EXPECT_EQ(result.standard_output, "Coprocessor not wanted\r\n" + kNotFoundMessage);
   EXPECT_EQ(result.exit_status, 0);
 }
 

@@ -22,6 +22,13 @@ inline std::string Record(const std::string& log_line, const std::string& minute
   return kSeparator + "QUAV: " + log_line + "\r\n" + TotalLine(minutes, seconds);
 }
 
+inline const std::string kNotFoundMessage = "Kenwallo.LOG not found\r\n";
+
+// The worked example's history: a running total of 40 minutes and 50
+// seconds, written on 15 March 1994.
+inline const std::string kOldHistory = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
+                                       TotalLine(" 40", " 50", "03-15-1994 14:03:27");
+
 }  // namespace dalvecor::e2e
 
 #endif  // DALVECOR_TESTS_E2E_HISTORY_FIXTURES_H_

@@ -25,7 +25,6 @@ namespace dalvecor::e2e {
 namespace {
 
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
-const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 const std::string kRefused =
     "\r\nPath/File access error in line No line number in module DALVECOR at address "
     "1000:0500\r\n";
@@ -125,7 +124,7 @@ TEST(SpecialFileEndToEndTest, NeitherFileIsEverASpecialFile) {
       continue;
     }
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.standard_output, is_log ? kNotFound : kRefused);
+    EXPECT_EQ(result.standard_output, is_log ? kNotFoundMessage : kRefused);
     EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
         << "the refusal is said: " << result.standard_error;
     EXPECT_EQ(result.exit_status, is_log ? 0 : 1);

@@ -186,6 +186,15 @@ void CloseIf(int& fd) {
   fd = -1;
 }
 
+// The NUL-ended array of pointers that execve takes, over `strings`; valid
+// while they live unchanged. Made before fork: the child may not allocate.
+std::vector<char*> ExecPointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 Child Start(const ScratchDirectory& directory, const RunOptions& options) {
   ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading its input is no test failure
   int out_pipe[2], err_pipe[2], in_pipe[2];
@@ -199,11 +208,8 @@ Child Start(const ScratchDirectory& directory, const RunOptions& options) {
   std::vector<std::string> arguments = options.command_prefix;
   for (const auto& part : ProgramCommand(options.program)) arguments.push_back(part);
   for (const auto& a : options.arguments) arguments.push_back(a);
-  std::vector<char*> argv, envp;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = ExecPointers(arguments);
+  std::vector<char*> envp = ExecPointers(environment);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -357,11 +363,8 @@ Companion::Companion(const ScratchDirectory& directory, const std::vector<std::s
   defaults.frozen_time = "";
   std::vector<std::string> environment = ProgramEnvironment(defaults);
   std::vector<std::string> arguments = command;
-  std::vector<char*> argv, envp;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = ExecPointers(arguments);
+  std::vector<char*> envp = ExecPointers(environment);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {

@@ -25,9 +25,6 @@ namespace dalvecor::e2e {
 namespace {
 
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
-const std::string kOld = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
-                         TotalLine(" 40", " 50", "03-15-1994 14:03:27");
-const std::string kNotFound = "Kenwallo.LOG not found\r\n";
 
 using fakes::FatalReport;
 
@@ -95,21 +92,21 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
   const std::string refused = FatalReport("Path/File access error", "0500");
   const Case cases[] = {
       // Whether the user can run at all: everything permitted.
-      {"all permitted", 0777, 0666, 0644, "", 0, kOld + Record(kLine, " 45", " 7")},
+      {"all permitted", 0777, 0666, 0644, "", 0, kOldHistory + Record(kLine, " 45", " 7")},
       // The previous-total read works; the record's opening is refused for
       // reading and writing, and for writing only (75), and so is the
       // restart path's.
-      {"a read-only history", 0777, 0644, 0644, refused, 1, kOld},
+      {"a read-only history", 0777, 0644, 0644, refused, 1, kOldHistory},
       // The opening for reading is refused already (75); the restart path's
       // opening then fails the same way.
-      {"a history neither readable nor writable", 0777, 0600, 0644, refused, 1, kOld},
+      {"a history neither readable nor writable", 0777, 0600, 0644, refused, 1, kOldHistory},
       // Writing only would be allowed, but appending needs the end read.
-      {"a history writable but not readable", 0777, 0622, 0644, refused, 1, kOld},
+      {"a history writable but not readable", 0777, 0622, 0644, refused, 1, kOldHistory},
       // No file: 53, and the restart path may not create one.
       {"no history in a directory the user may not write", 0755, std::nullopt, 0644, refused, 1,
        std::nullopt},
       // Any error before the first elapsed line is "not found".
-      {"a log the user may not read", 0777, 0666, 0600, kNotFound, 0, kOld},
+      {"a log the user may not read", 0777, 0666, 0600, kNotFoundMessage, 0, kOldHistory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,7 +114,7 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
     dir.Write("KENWALLO.LOG", Crlf(kLine));
     SetMode(dir, "KENWALLO.LOG", c.log_mode);
     if (c.history_mode) {
-      dir.Write("DALVECOR.LOG", kOld);
+      dir.Write("DALVECOR.LOG", kOldHistory);
       SetMode(dir, "DALVECOR.LOG", *c.history_mode);
     }
     SetMode(dir, "", c.directory_mode);
@@ -146,7 +143,7 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
     int status;
   };
   const Case cases[] = {
-      {"the log", "KENWALLO.LOG", kNotFound, 0},
+      {"the log", "KENWALLO.LOG", kNotFoundMessage, 0},
       // Opened for reading, it is refused as a directory (75); the restart
       // path's opening for appending is refused too.
       {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},
@@ -207,7 +204,8 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
   const std::string record = Record(kLine, " 45", " 7");
   // The history's last page has room for 40 more bytes.
-  const std::string history = std::string(page - 40 - 2 - kOld.size(), 'x') + "\r\n" + kOld;
+  const std::string history =
+      std::string(page - 40 - 2 - kOldHistory.size(), 'x') + "\r\n" + kOldHistory;
   struct Case {
     const char* name;
     std::optional<std::string> before;

@@ -21,6 +21,8 @@
 namespace dalvecor::fakes {
 
 using e2e::kHeader;
+using e2e::kNotFoundMessage;
+using e2e::kOldHistory;
 using e2e::kSeparator;
 using e2e::Record;
 using e2e::TotalLine;
@@ -66,12 +68,8 @@ inline void ExpectRun(FakeHost& host, HistoryReading reading, const ExpectedRun&
   EXPECT_EQ(host.process.holds, host.process.releases);
 }
 
-inline const std::string kNotFoundMessage = "Kenwallo.LOG not found\r\n";
-
-// The worked example: a history whose running total is 40 minutes and 50
-// seconds, and an elapsed line that adds 4 minutes and 17 seconds to it.
-inline const std::string kOldHistory = kHeader + kSeparator + "QUAV: Elapsed: 00:40:50\r\n" +
-                                       TotalLine(" 40", " 50", "03-15-1994 14:03:27");
+// The worked example: kOldHistory's total of 40 minutes and 50 seconds, and an
+// elapsed line that adds 4 minutes and 17 seconds to it.
 inline const std::string kElapsedLine = "Call ended  Elapsed: 00:04:17";
 
 }  // namespace dalvecor::fakes
