@@ -17,7 +17,7 @@ void AddDriver(Machine& machine, ProgramState& state) {
     return machine.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next();
   });
   control.Statement(0x0060, [&machine, &state] {
-    state.current_line = machine.files.ReadLine(1);
+    machine.files.ReadLineInto(1, state.current_line);
     if (++state.log_lines_read == 1 && !machine.files.LineEndMet(1)) {
       state.log_read_as_one_line = HoldsBareLineFeeds(state.current_line);
     }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "runtime/control/run_time_error.h"
 #include "runtime/values/integer_arithmetic.h"
 #include "runtime/values/parse_number.h"
 #include "runtime/values/single_arithmetic.h"
@@ -10,6 +11,8 @@
 
 namespace dalvecor {
 namespace {
+
+constexpr std::string_view kLogCopyStart = "QUAV: ";
 
 // A position of the last item: where `pattern` first stands, moved by `shift`,
 // as a single. 0 when the pattern is absent, so the shift alone remains.
@@ -23,6 +26,16 @@ double NumberBetween(const Text& last_item, float start, float end) {
   // The difference keeps full precision; it is not stored as a single first.
   const std::int16_t length = RoundToInt16(SubtractSingles(end, start));
   return ParseNumber(SliceText(last_item, first, length));
+}
+
+// The texts the statements compare with or open by, made once for the run.
+const Text& HeaderLine() {
+  static const Text header(kHeaderLine);
+  return header;
+}
+const Text& HistoryFileName() {
+  static const Text name(kHistoryFileName);
+  return name;
 }
 
 }  // namespace
@@ -39,7 +52,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   // one's last item began; the file is opened all the same, so that every
   // refusal comes where it always did.
   control.Statement(0x0210, [&machine] {
-    machine.files.OpenForReading(Text(kHistoryFileName), 2, ReadingPass::kLastItem);
+    machine.files.OpenForReading(HistoryFileName(), 2, ReadingPass::kLastItem);
   });
   control.Label(kReadNextItem);
   // ReadItem of a last-item pass gives the file's last item at once, so the
@@ -49,7 +62,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   control.Branch(0x0220, [&machine] {
     return machine.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next();
   });
-  control.Statement(0x0230, [&machine, &state] { state.last_item = machine.files.ReadItem(2); });
+  control.Statement(0x0230, [&machine, &state] { machine.files.ReadItemInto(2, state.last_item); });
   control.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   control.Label(kReadDone);
   // A last item that is neither the header line nor a whole total line: a
@@ -57,7 +70,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   // total is where the running total goes on. The look back is taken while
   // the file is still open and only on this rare path.
   control.Branch(0x0244, [&state] {
-    return SameText(state.last_item, Text(kHeaderLine)) || IsWholeTotalLine(state.last_item)
+    return SameText(state.last_item, HeaderLine()) || IsWholeTotalLine(state.last_item)
                ? Flow::GoTo(kCloseHistory)
                : Flow::Next();
   });
@@ -71,7 +84,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   control.Label(kCloseHistory);
   control.Statement(0x0250, [&machine] { machine.files.CloseFile(2); });
   control.Branch(0x0260, [&state] {
-    return SameText(state.last_item, Text(kHeaderLine)) ? Flow::GoTo(kSummation) : Flow::Next();
+    return SameText(state.last_item, HeaderLine()) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   // The parse: each position as an integer, held as a single.
   control.Statement(0x0270, [&state] { state.minutes_start = Position(state.last_item, "=", 2); });
@@ -94,8 +107,7 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
 void AddRecordAppend(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
-  control.Statement(0x0400,
-                    [&machine] { machine.files.OpenForAppending(Text(kHistoryFileName), 3); });
+  control.Statement(0x0400, [&machine] { machine.files.OpenForAppending(HistoryFileName(), 3); });
   control.Statement(0x0408, [&machine, &state] {
     if (!state.line_end_owed) return;
     machine.files.WriteLine(3, Text());
@@ -105,8 +117,13 @@ void AddRecordAppend(Machine& machine, ProgramState& state) {
     static const Text separator(kSeparatorLength, '-');  // made once, not per record
     machine.files.WriteLine(3, separator);
   });
+  // The copy is joined in the buffer the last record's copy used.
   control.Statement(0x0420, [&machine, &state] {
-    machine.files.WriteLine(3, JoinText("QUAV: ", state.current_line));
+    if (kLogCopyStart.size() + state.current_line.size() > kMaxTextLength) {
+      RaiseError(kIllegalFunctionCall);
+    }
+    state.log_copy.assign(kLogCopyStart).append(state.current_line);
+    machine.files.WriteLine(3, state.log_copy);
   });
   control.Statement(0x0430, [&machine, &state] { machine.files.WriteLine(3, state.total_line); });
   control.Statement(0x0440, [&machine] { machine.files.CloseFile(3); });

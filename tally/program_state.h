@@ -45,6 +45,9 @@ struct ProgramState {
   float field_seconds = 0;
   RunningTotal new_total;
   Text total_line;
+
+  // The record append's: "QUAV: " and the elapsed line.
+  Text log_copy;
 };
 
 // The labelled statements control can be sent to.

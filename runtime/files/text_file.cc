@@ -60,6 +60,16 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::Leave(int n) {
   return file;
 }
 
+const TextFiles::NameForms& TextFiles::FormsOf(const Text& name) {
+  if (!forms_ || forms_->name != name) {
+    forms_.reset();
+    Text full_name = FullName(name);
+    std::string preferred = PreferredEntry(name);
+    forms_ = NameForms{name, std::move(full_name), std::move(preferred)};
+  }
+  return *forms_;
+}
+
 bool TextFiles::IsOpen(int n) const { return Find(n) != nullptr; }
 
 TextFiles::OpenFile* TextFiles::Find(int n) const {
@@ -87,12 +97,13 @@ TextFiles::OpenFile& TextFiles::FileForWriting(int n) const {
 }
 
 void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
-  const Text full_name = FullName(name);  // the name is accepted before the number counts
+  const NameForms& forms = FormsOf(name);  // the name is accepted before the number counts
+  const Text& full_name = forms.full_name;
   CheckNumberFree(n);
 
   // The preferred entry is the one used whenever it exists, so it is tried
   // first; only when the host finds nothing does the directory decide.
-  std::string entry = PreferredEntry(name);
+  std::string entry = forms.preferred;
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(entry, OpenMode::kRead, &handle);
   if (result.condition == HostCondition::kNotFound) {
@@ -120,7 +131,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   read_opening_.reset();
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
-  read_opening_ = ReadOpening{full_name, entry, entry == PreferredEntry(name), identity};
+  read_opening_ = ReadOpening{full_name, entry, entry == forms.preferred, identity};
 
   std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
   file->pass = pass;
@@ -145,7 +156,7 @@ std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_na
   *recalled = false;
   FileIdentity directory;
   bool looked = false;
-  if (PreferredEntry(name) == full_name) {  // a name in the current directory
+  if (FormsOf(name).preferred == full_name) {  // a name in the current directory
     try {
       looked = file_system_.IdentifyName(".", &directory).ok() &&
                directory.kind == platform::FileKind::kDirectory;
@@ -231,13 +242,13 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
 // found: the entry it opened and the host file that was. The upper-case
 // entry is looked at again only when the opening did not find it there.
 // Nothing when the opening cannot answer.
-std::optional<TextFiles::ReadOpening> TextFiles::ResolveFromReadOpening(const Text& name) {
+std::optional<TextFiles::ReadOpening> TextFiles::ResolveFromReadOpening(const NameForms& forms) {
   std::optional<ReadOpening> opening = std::move(read_opening_);
   read_opening_.reset();
-  if (!opening || opening->full_name != FullName(name)) return std::nullopt;
+  if (!opening || opening->full_name != forms.full_name) return std::nullopt;
   if (!opening->preferred) {
     FileIdentity existing;
-    if (file_system_.IdentifyName(PreferredEntry(name), &existing).condition !=
+    if (file_system_.IdentifyName(forms.preferred, &existing).condition !=
         HostCondition::kNotFound) {
       return std::nullopt;  // the look is made as usual, and its answer kept
     }
@@ -253,13 +264,14 @@ void TextFiles::NoteAppended(const std::string& host_name) {
 }
 
 void TextFiles::OpenForAppending(const Text& name, int n) {
-  const Text full_name = FullName(name);
+  const NameForms& forms = FormsOf(name);
+  const Text& full_name = forms.full_name;
   CheckNumberFree(n);
   CheckNameFree(full_name);
 
   std::string opened;
   FileHandle handle = platform::kNoFileHandle;
-  const std::optional<ReadOpening> known = ResolveFromReadOpening(name);
+  const std::optional<ReadOpening> known = ResolveFromReadOpening(forms);
   if (known) {
     const ResolvedName resolved{full_name, known->entry, full_name};
     handle = OpenForAppendingOrCreate(resolved, &opened, IfMissing::kGiveUp);

@@ -98,6 +98,9 @@ class TextFiles {
   std::int16_t AtEnd(int n);
   // abc CR LF -> "abc"; 62 at the end; 5 for a line of 32767 bytes or more.
   Text ReadLine(int n);
+  // The same, into `into`, whose memory is reused; `into` is left as it was
+  // when an error is raised.
+  void ReadLineInto(int n, Text& into);
   // Whether a CR has ended any line ReadLine gave from file n: false for a
   // file whose text so far has been one line, ended by the end of the text.
   // 52 and 54 as for AtEnd.
@@ -106,6 +109,8 @@ class TextFiles {
   // when only spaces remain; 5 for a raw item of 32767 bytes or more. On a
   // last-item pass, a b CR LF c CR LF -> "c", and x CR LF SP -> 62.
   Text ReadItem(int n);
+  // The same, into `into`, as ReadLineInto.
+  void ReadItemInto(int n, Text& into);
   // The last `most` bytes (NULs not counted) of file n's text, for a file
   // open for reading: the rest of the text is passed over first, as a read
   // to the end would. Nothing is read when a Ctrl-Z ends the text. A refused
@@ -158,6 +163,17 @@ class TextFiles {
     platform::FileIdentity identity;
   };
 
+  // A name's full name and preferred entry, made once for the name last
+  // asked about: the program opens the same name for every elapsed line.
+  // The forms stay until another name is asked about. 64 for a name the
+  // host cannot be given.
+  struct NameForms {
+    Text name;
+    Text full_name;
+    std::string preferred;
+  };
+  const NameForms& FormsOf(const Text& name);
+
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
                                         platform::FileHandle handle,
                                         const platform::FileIdentity& identity);
@@ -173,7 +189,7 @@ class TextFiles {
   // The opening's steps, each raising its own errors.
   void CheckNameFree(const Text& full_name) const;
   ResolvedName ResolveForAppending(const Text& name) const;
-  std::optional<ReadOpening> ResolveFromReadOpening(const Text& name);
+  std::optional<ReadOpening> ResolveFromReadOpening(const NameForms& forms);
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled);
@@ -206,6 +222,8 @@ class TextFiles {
   int files_appending_ = 0;
   std::vector<std::string> appended_;  // host names, each once
   Text raw_item_;                      // ReadItem's bytes before the value is taken
+  Text spare_text_;                    // ReadLineInto's line until it is whole
+  std::optional<NameForms> forms_;
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;

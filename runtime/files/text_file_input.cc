@@ -290,15 +290,20 @@ std::size_t SkipWholeItems(std::string_view bytes) {
 
 // The raw item keeps its opening quote. Its value: past leading spaces, tabs
 // and LFs, either what a quote opens (up to the next quote), or the rest
-// without trailing spaces; a tab at the end stays.
-Text ItemValue(const Text& raw) {
+// without trailing spaces; a tab at the end stays. Assigned, so `value`
+// keeps its memory.
+void TakeItemValue(const Text& raw, Text& value) {
   const std::size_t first = raw.find_first_not_of(" \t\n");
-  if (first == Text::npos) return Text();
+  if (first == Text::npos) {
+    value.clear();
+    return;
+  }
   if (raw[first] == kQuote) {
     const std::size_t close = raw.find('"', first + 1);
-    return raw.substr(first + 1, close == Text::npos ? Text::npos : close - first - 1);
+    value.assign(raw, first + 1, close == Text::npos ? Text::npos : close - first - 1);
+    return;
   }
-  return raw.substr(first, raw.find_last_not_of(' ') + 1 - first);
+  value.assign(raw, first, raw.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace
@@ -306,18 +311,41 @@ Text ItemValue(const Text& raw) {
 std::int16_t TextFiles::AtEnd(int n) { return FileForReading(n).reader->Peek() == kEnd ? -1 : 0; }
 
 Text TextFiles::ReadLine(int n) {
+  Text line;
+  ReadLineInto(n, line);
+  return line;
+}
+
+void TextFiles::ReadLineInto(int n, Text& into) {
   OpenFile& file = FileForReading(n);
   file.pass_watch.LineRead();
   TextReader& in = *file.reader;
   if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
-  Text line;
+  // Built in the spare buffer, then swapped in: `into` changes only once the
+  // whole line is read, and the two buffers keep their memory from line to
+  // line.
+  Text& line = spare_text_;
+  // Most lines lie whole in the block in hand and end in CR LF: taken in
+  // one copy.
+  const std::string_view bytes = in.InHand();
+  const std::size_t run = RunLength(bytes, kLineStops);
+  if (run < bytes.size() && run < kMaxTextLength && bytes[run] == kCr) {
+    line.assign(bytes.data(), run);
+    in.Skip(run + 1);
+    file.line_end_met = true;
+    SkipLfAfterCr(in);
+    into.swap(line);
+    return;
+  }
+  line.clear();
   for (;;) {
     switch (KeepUpToStop(in, line, kLineStops)) {
-      case kEnd: return line;
+      case kEnd: into.swap(line); return;
       case kCr:
         file.line_end_met = true;
         SkipLfAfterCr(in);
-        return line;
+        into.swap(line);
+        return;
       case kLf:
         // LFs are kept, and so is a CR that comes straight after them: an
         // LF CR line end does not end the line.
@@ -340,6 +368,12 @@ Text TextFiles::ReadLine(int n) {
 bool TextFiles::LineEndMet(int n) const { return FileForReading(n).line_end_met; }
 
 Text TextFiles::ReadItem(int n) {
+  Text item;
+  ReadItemInto(n, item);
+  return item;
+}
+
+void TextFiles::ReadItemInto(int n, Text& into) {
   OpenFile& file = FileForReading(n);
   TextReader& in = *file.reader;
   file.pass_watch.ItemBegun();
@@ -351,13 +385,17 @@ Text TextFiles::ReadItem(int n) {
     if (file.pass == ReadingPass::kLastItem) in.Skip(SkipWholeItems(in.InHand()));
     const std::int64_t start = in.position();
     ScanItem(in, raw);
-    if (file.pass == ReadingPass::kWhole) return ItemValue(raw);
+    if (file.pass == ReadingPass::kWhole) {
+      TakeItemValue(raw, into);
+      return;
+    }
     // On a last-item pass, an item with more text after it is passed over
     // without taking its value, as the program's read loop would go on to
     // the next one.
     if (in.Peek() == kEnd) {
       file.pass_watch.LastItemAt(start);
-      return ItemValue(raw);
+      TakeItemValue(raw, into);
+      return;
     }
   }
 }
@@ -372,7 +410,7 @@ ItemsRead ReadItemsOf(std::string_view bytes) {
     const std::size_t start = static_cast<std::size_t>(in.position());
     read.quote_open = ScanItem(in, raw);
     read.last_item_start = start;
-    if (in.Peek() == kEnd) read.last_item = ItemValue(raw);
+    if (in.Peek() == kEnd) TakeItemValue(raw, read.last_item);
   }
   return read;
 }

@@ -133,6 +133,32 @@ TEST_F(TextFileTest, ByteSequencesGiveTheirLinesItemsAndEnds) {
   }
 }
 
+// The same steps with ReadLineInto and ReadItemInto into one text that every
+// step reuses: each gives what the copying read gives, and a step that
+// raises leaves the text as the step before left it.
+TEST_F(TextFileTest, ReadingIntoAReusedTextGivesTheSameAndKeepsItOnAnError) {
+  for (const ReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.what);
+    fakes::FakeFileSystem fs;
+    fs.AddFile("KENWALLO.LOG", c.bytes);
+    TextFiles files(fs);
+    files.OpenForReading("KENWALLO.LOG", 1);
+    Text into = "left from before, longer than most lines here";
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      if (step.op == 'E') {
+        files.AtEnd(1);
+        continue;
+      }
+      const Text before = into;
+      const int error = ErrorFrom(
+          [&] { step.op == 'L' ? files.ReadLineInto(1, into) : files.ReadItemInto(1, into); });
+      EXPECT_EQ(error, step.error) << "step " << i + 1;
+      EXPECT_EQ(into, error != 0 ? before : step.result) << "step " << i + 1;
+    }
+  }
+}
+
 // A line, or the raw bytes of an item (an opening quote counts, dropped bytes
 // do not), may hold at most 32766 bytes.
 TEST_F(TextFileTest, LinesAndRawItemsOf32767BytesRaiseIllegalFunctionCall) {
@@ -164,6 +190,15 @@ TEST_F(TextFileTest, LinesAndRawItemsOf32767BytesRaiseIllegalFunctionCall) {
               c.error);
     EXPECT_EQ(text.size(), c.length);
     EXPECT_TRUE(files.IsOpen(1));
+
+    // Read again into a text that holds something: a raise leaves it so.
+    files.CloseFile(1);
+    files.OpenForReading("KENWALLO.LOG", 1);
+    Text into = "before";
+    EXPECT_EQ(
+        ErrorFrom([&] { c.op == 'L' ? files.ReadLineInto(1, into) : files.ReadItemInto(1, into); }),
+        c.error);
+    EXPECT_EQ(into.size(), c.error != 0 ? 6 : c.length);
   }
 }
 
