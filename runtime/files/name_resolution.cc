@@ -1,7 +1,7 @@
 #include "runtime/files/name_resolution.h"
 
 #include <algorithm>
-#include <vector>
+#include <string_view>
 
 #include "runtime/control/run_time_error.h"
 
@@ -13,6 +13,16 @@ char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 Text UpperCased(Text name) {
   std::transform(name.begin(), name.end(), name.begin(), UpperCase);
   return name;
+}
+
+// Whether `entry`, upper-cased, is `full_name`; made without a copy, for
+// every entry of a directory that may hold many thousand.
+bool SpellsFullName(std::string_view entry, const Text& full_name) {
+  if (entry.size() != full_name.size()) return false;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (UpperCase(entry[i]) != full_name[i]) return false;
+  }
+  return true;
 }
 
 bool HoldsDirectory(const std::string& name) {
@@ -55,14 +65,15 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
                     : PreferredEntryIs::kThere;
   }
   if (preferred == PreferredEntryIs::kThere) return resolved;
-  std::vector<std::string> entries;
-  if (!file_system.ListCurrentDirectory(&entries).ok()) return resolved;
-  const std::string* first = nullptr;
-  for (const std::string& entry : entries) {
-    if (UpperCased(entry) != resolved.full_name) continue;
-    if (first == nullptr || entry < *first) first = &entry;
-  }
-  if (first != nullptr) resolved.host_entry = *first;
+  std::string first;
+  bool found = false;
+  const platform::HostResult listed =
+      file_system.VisitCurrentDirectory([&](std::string_view entry) {
+        if (!SpellsFullName(entry, resolved.full_name)) return;
+        if (!found || entry < first) first.assign(entry);
+        found = true;
+      });
+  if (listed.ok() && found) resolved.host_entry = std::move(first);
   return resolved;
 }
 

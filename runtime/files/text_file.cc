@@ -105,7 +105,10 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // first; only when the host finds nothing does the directory decide.
   std::string entry = forms.preferred;
   FileHandle handle = platform::kNoFileHandle;
-  HostResult result = file_system_.Open(entry, OpenMode::kRead, &handle);
+  HostResult result;
+  if (!OpenRecalledSpelling(forms, &entry, &handle, &result)) {
+    result = file_system_.Open(entry, OpenMode::kRead, &handle);
+  }
   if (result.condition == HostCondition::kNotFound) {
     bool recalled = false;
     const std::string spelt = SpellingInDirectory(name, full_name, &recalled);
@@ -149,21 +152,44 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   Enter(n, std::move(file));
 }
 
+bool TextFiles::LookAtCurrentDirectory(FileIdentity* directory) {
+  try {
+    return file_system_.IdentifyName(".", directory).ok() &&
+           directory->kind == platform::FileKind::kDirectory;
+  } catch (const std::bad_alloc&) {
+    return false;  // only the memory is passed over
+  }
+}
+
+// When the name memory holds a spelling for the name and the directory shows
+// no change since the listing it trusts, no entry has come or gone: the
+// upper-case entry is missing still and the listed one is there, so the
+// listed one is opened at once, without trying the upper-case one first.
+bool TextFiles::OpenRecalledSpelling(const NameForms& forms, std::string* entry, FileHandle* handle,
+                                     HostResult* result) {
+  if (!name_memory_.Holds(forms.full_name) || forms.preferred != forms.full_name) return false;
+  FileIdentity directory;
+  if (!LookAtCurrentDirectory(&directory)) return false;
+  const std::string* spelling = name_memory_.Recall(forms.full_name, directory);
+  if (spelling == nullptr) return false;
+  HostResult opened = file_system_.Open(*spelling, OpenMode::kRead, handle);
+  if (opened.condition == HostCondition::kNotFound) {
+    name_memory_.Forget();  // gone all the same: the upper-case entry is tried as usual
+    return false;
+  }
+  *entry = *spelling;
+  *result = std::move(opened);
+  return true;
+}
+
 // The directory is listed only when the name memory cannot answer: the
 // directory has changed since, or changed too shortly before it was listed.
 std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_name,
                                            bool* recalled) {
   *recalled = false;
   FileIdentity directory;
-  bool looked = false;
-  if (FormsOf(name).preferred == full_name) {  // a name in the current directory
-    try {
-      looked = file_system_.IdentifyName(".", &directory).ok() &&
-               directory.kind == platform::FileKind::kDirectory;
-    } catch (const std::bad_alloc&) {
-      looked = false;  // only the memory is passed over
-    }
-  }
+  // Only a name in the current directory is remembered.
+  const bool looked = FormsOf(name).preferred == full_name && LookAtCurrentDirectory(&directory);
   if (looked) {
     if (const std::string* spelling = name_memory_.Recall(full_name, directory)) {
       *recalled = true;

@@ -193,6 +193,13 @@ class TextFiles {
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled);
+  // Opens, for reading, the entry the name memory recalls for the name,
+  // when it recalls one; false, opening nothing, when it cannot say.
+  bool OpenRecalledSpelling(const NameForms& forms, std::string* entry,
+                            platform::FileHandle* handle, platform::HostResult* result);
+  // The current directory's identity, for the name memory; false when the
+  // host does not give it.
+  bool LookAtCurrentDirectory(platform::FileIdentity* directory);
   // The times of a look the table made, for the name memory.
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else

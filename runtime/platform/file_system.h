@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,8 +110,21 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The names of the entries of the current directory, in any order.
-  virtual HostResult ListCurrentDirectory(std::vector<std::string>* names) = 0;
+  // Gives `visit` the name of every entry of the current directory, "." and
+  // ".." aside, in any order, each name only for the call: a directory of
+  // many thousand files is looked through without keeping their names. On a
+  // failure some names may have been given already.
+  using EntryVisitor = std::function<void(std::string_view name)>;
+  virtual HostResult VisitCurrentDirectory(const EntryVisitor& visit) = 0;
+
+  // The same names, kept: none on a failure.
+  HostResult ListCurrentDirectory(std::vector<std::string>* names) {
+    names->clear();
+    const HostResult result =
+        VisitCurrentDirectory([names](std::string_view name) { names->emplace_back(name); });
+    if (!result.ok()) names->clear();
+    return result;
+  }
 
   // Opens an existing file; never creates one.
   virtual HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) = 0;

@@ -125,8 +125,7 @@ HostResult HostResultOf(int host_errno) {
   return {condition, std::strerror(host_errno)};
 }
 
-HostResult PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
-  names->clear();
+HostResult PosixFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   DIR* directory = opendir(".");
   if (directory == nullptr) return Failure();
   for (;;) {
@@ -134,7 +133,7 @@ HostResult PosixFileSystem::ListCurrentDirectory(std::vector<std::string>* names
     const struct dirent* entry = readdir(directory);
     if (entry == nullptr) break;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names->emplace_back(entry->d_name);
+    visit(entry->d_name);
   }
   const int result = errno;
   closedir(directory);

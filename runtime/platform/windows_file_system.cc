@@ -101,8 +101,7 @@ HostResult ResultOfWin32Error(std::uint32_t code) {
   return result;
 }
 
-HostResult WindowsFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
-  names->clear();
+HostResult WindowsFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   WIN32_FIND_DATAW entry{};
   const HANDLE search = FindFirstFileW(L".\\*", &entry);
   if (search == INVALID_HANDLE_VALUE) {
@@ -115,7 +114,7 @@ HostResult WindowsFileSystem::ListCurrentDirectory(std::vector<std::string>* nam
     if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) {
       continue;
     }
-    names->push_back(Utf8FromWide(entry.cFileName, std::wcslen(entry.cFileName)));
+    visit(Utf8FromWide(entry.cFileName, std::wcslen(entry.cFileName)));
   } while (FindNextFileW(search, &entry));
   code = GetLastError();
   FindClose(search);

@@ -37,7 +37,7 @@ HostResult ResultOfWin32Error(std::uint32_t code);
 
 class WindowsFileSystem : public FileSystem {
  public:
-  HostResult ListCurrentDirectory(std::vector<std::string>* names) override;
+  HostResult VisitCurrentDirectory(const EntryVisitor& visit) override;
   HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override;
   HostResult Create(const std::string& name) override;
   HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,

@@ -272,16 +272,15 @@ std::size_t FakeFileSystem::BytesHeld() const {
   return total;
 }
 
-HostResult FakeFileSystem::ListCurrentDirectory(std::vector<std::string>* names) {
+HostResult FakeFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   FakeCall& call = Record(FakeOp::kList, {});
-  names->clear();
   if (auto fault = Fire(FakeOp::kList, {})) return Answer(call, fault->error);
   std::vector<std::pair<std::uint64_t, std::string>> ordered;
   for (const auto& [name, entry] : entries_) {
     if (name.find('/') == std::string::npos) ordered.emplace_back(entry.order, name);
   }
   std::sort(ordered.begin(), ordered.end());
-  for (auto& [order, name] : ordered) names->push_back(std::move(name));
+  for (const auto& [order, name] : ordered) visit(name);
   return {};
 }
 

@@ -125,7 +125,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<FakeCall> CallsOf(FakeOp op, const std::string& name = {}) const;
   std::size_t open_handles() const { return handles_.size(); }
 
-  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override;
+  platform::HostResult VisitCurrentDirectory(const EntryVisitor& visit) override;
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
                             platform::FileHandle* handle) override;
   platform::HostResult Create(const std::string& name) override;

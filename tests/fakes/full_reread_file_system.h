@@ -23,8 +23,8 @@ class FullRereadFileSystem : public platform::FileSystem {
  public:
   explicit FullRereadFileSystem(platform::FileSystem& host) : host_(host) {}
 
-  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override {
-    return host_.ListCurrentDirectory(names);
+  platform::HostResult VisitCurrentDirectory(const EntryVisitor& visit) override {
+    return host_.VisitCurrentDirectory(visit);
   }
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
                             platform::FileHandle* handle) override {

@@ -33,8 +33,8 @@ class TamperingFileSystem : public platform::FileSystem {
         nth_(nth),
         change_(std::move(change)) {}
 
-  platform::HostResult ListCurrentDirectory(std::vector<std::string>* names) override {
-    return fake_.ListCurrentDirectory(names);
+  platform::HostResult VisitCurrentDirectory(const EntryVisitor& visit) override {
+    return fake_.VisitCurrentDirectory(visit);
   }
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
                             platform::FileHandle* handle) override {

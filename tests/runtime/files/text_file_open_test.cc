@@ -346,8 +346,12 @@ TEST_F(TextFileTest, TheDirectoryIsListedAgainOnlyWhenItMayHaveChanged) {
   fs_.SetTime(now += 3 * kSecond);
   EXPECT_EQ(tally_step("d"), 3u);  // listed before any time this late was seen
   EXPECT_EQ(tally_step("e"), 4u);  // listed 3 s after the directory's last change
+  // While the spelling is recalled, the upper-case entry, known to be
+  // missing, is not tried first: only the append's look at it remains.
+  const std::size_t upper_case_opens = fs_.CallsOf(FakeOp::kOpen, "DALVECOR.LOG").size();
   EXPECT_EQ(tally_step("f"), 4u);
   EXPECT_EQ(tally_step("g"), 4u);
+  EXPECT_EQ(fs_.CallsOf(FakeOp::kOpen, "DALVECOR.LOG").size(), upper_case_opens);
   // A new entry changes the directory: listed again, and one that comes
   // first in byte order is the one reached from then on.
   fs_.AddFile("Dalvecor.log", "A\r\n");
