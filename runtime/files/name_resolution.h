@@ -64,8 +64,11 @@ class NameMemory {
   void Remember(const Text& full_name, std::string spelling,
                 const platform::FileIdentity& directory);
   void Forget() { entry_.reset(); }
-  // Whether a spelling for `full_name` is held, whatever the directory.
-  bool Holds(const Text& full_name) const { return entry_ && entry_->full_name == full_name; }
+  // Whether a spelling for `full_name` other than itself is held, whatever
+  // the directory: a listing found only another spelling there.
+  bool HoldsOtherSpelling(const Text& full_name) const {
+    return entry_ && entry_->full_name == full_name && entry_->spelling != full_name;
+  }
   // A modification or change time the host gave a file: every listing made
   // after that look is at least that late.
   void NoteHostTime(std::int64_t ns) { latest_host_time_ = std::max(latest_host_time_, ns); }

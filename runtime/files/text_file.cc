@@ -106,17 +106,18 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   std::string entry = forms.preferred;
   FileHandle handle = platform::kNoFileHandle;
   HostResult result;
-  if (!OpenRecalledSpelling(forms, &entry, &handle, &result)) {
+  std::optional<FileIdentity> directory;  // the look at it this opening made
+  if (!OpenRecalledSpelling(forms, &entry, &handle, &result, &directory)) {
     result = file_system_.Open(entry, OpenMode::kRead, &handle);
   }
   if (result.condition == HostCondition::kNotFound) {
     bool recalled = false;
-    const std::string spelt = SpellingInDirectory(name, full_name, &recalled);
+    const std::string spelt = SpellingInDirectory(name, full_name, &recalled, directory);
     if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
     // The remembered entry has gone: the directory decides again.
     if (result.condition == HostCondition::kNotFound && recalled) {
       name_memory_.Forget();
-      const std::string listed = SpellingInDirectory(name, full_name, &recalled);
+      const std::string listed = SpellingInDirectory(name, full_name, &recalled, directory);
       if (listed != entry) result = file_system_.Open(entry = listed, OpenMode::kRead, &handle);
     }
     if (result.condition == HostCondition::kNotFound) {
@@ -166,11 +167,14 @@ bool TextFiles::LookAtCurrentDirectory(FileIdentity* directory) {
 // upper-case entry is missing still and the listed one is there, so the
 // listed one is opened at once, without trying the upper-case one first.
 bool TextFiles::OpenRecalledSpelling(const NameForms& forms, std::string* entry, FileHandle* handle,
-                                     HostResult* result) {
-  if (!name_memory_.Holds(forms.full_name) || forms.preferred != forms.full_name) return false;
-  FileIdentity directory;
-  if (!LookAtCurrentDirectory(&directory)) return false;
-  const std::string* spelling = name_memory_.Recall(forms.full_name, directory);
+                                     HostResult* result, std::optional<FileIdentity>* directory) {
+  if (!name_memory_.HoldsOtherSpelling(forms.full_name) || forms.preferred != forms.full_name) {
+    return false;
+  }
+  FileIdentity looked;
+  if (!LookAtCurrentDirectory(&looked)) return false;
+  *directory = looked;
+  const std::string* spelling = name_memory_.Recall(forms.full_name, looked);
   if (spelling == nullptr) return false;
   HostResult opened = file_system_.Open(*spelling, OpenMode::kRead, handle);
   if (opened.condition == HostCondition::kNotFound) {
@@ -184,12 +188,17 @@ bool TextFiles::OpenRecalledSpelling(const NameForms& forms, std::string* entry,
 
 // The directory is listed only when the name memory cannot answer: the
 // directory has changed since, or changed too shortly before it was listed.
-std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_name,
-                                           bool* recalled) {
+std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled,
+                                           const std::optional<FileIdentity>& looked_already) {
   *recalled = false;
   FileIdentity directory;
-  // Only a name in the current directory is remembered.
-  const bool looked = FormsOf(name).preferred == full_name && LookAtCurrentDirectory(&directory);
+  bool looked = false;
+  // Only a name in the current directory is remembered. A look this opening
+  // has made already serves: it was made before any listing that follows.
+  if (FormsOf(name).preferred == full_name) {
+    if (looked_already) directory = *looked_already;
+    looked = looked_already.has_value() || LookAtCurrentDirectory(&directory);
+  }
   if (looked) {
     if (const std::string* spelling = name_memory_.Recall(full_name, directory)) {
       *recalled = true;

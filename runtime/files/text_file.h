@@ -192,11 +192,15 @@ class TextFiles {
   std::optional<ReadOpening> ResolveFromReadOpening(const NameForms& forms);
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
-  std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled);
+  // `looked_already`: the directory as this opening has just looked at it.
+  std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled,
+                                  const std::optional<platform::FileIdentity>& looked_already);
   // Opens, for reading, the entry the name memory recalls for the name,
-  // when it recalls one; false, opening nothing, when it cannot say.
+  // when it recalls one other than the upper-case one; false, opening
+  // nothing, when it cannot say. `directory` gets the look it made.
   bool OpenRecalledSpelling(const NameForms& forms, std::string* entry,
-                            platform::FileHandle* handle, platform::HostResult* result);
+                            platform::FileHandle* handle, platform::HostResult* result,
+                            std::optional<platform::FileIdentity>* directory);
   // The current directory's identity, for the name memory; false when the
   // host does not give it.
   bool LookAtCurrentDirectory(platform::FileIdentity* directory);

@@ -1,0 +1,81 @@
+// The host calls an elapsed line costs once a run is under way: the history
+// is opened by name twice, for the previous total and for the record, and
+// nothing more is asked of the host than those openings need. Counted as
+// the difference between a run over a log of eight elapsed lines and one
+// over four, so that what the first lines and the run's end cost drops out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tests/fakes/fake_host.h"
+
+namespace dalvecor::fakes {
+namespace {
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+constexpr std::int64_t kStart = 1'700'000'000 * kSecond;
+
+std::string LogOf(int elapsed_lines) {
+  std::string log;
+  for (int i = 0; i < elapsed_lines; ++i) {
+    log += "ATZ\r\nCall ended 03-15-1994 13:55:02  Elapsed: 00:28:31\r\n";
+  }
+  return log;
+}
+
+// The host calls of each kind that a run over `elapsed_lines` makes, given
+// the history's spelling ("" for none). The directory and the files in it
+// are three seconds old when the run starts.
+struct Counts {
+  std::size_t of[static_cast<int>(FakeOp::kClose) + 1] = {};
+};
+Counts RunOver(int elapsed_lines, const std::string& history) {
+  FakeHost host;
+  host.fs.SetTime(kStart);
+  host.fs.AddFile("KENWALLO.LOG", LogOf(elapsed_lines));
+  if (!history.empty()) host.fs.AddFile(history, "Dalvecor - Written By Varnoth\r\n");
+  host.fs.SetTime(kStart + 3 * kSecond);
+  EXPECT_EQ(host.Run(), 0);
+  Counts counts;
+  for (const FakeCall& call : host.fs.calls()) ++counts.of[static_cast<int>(call.op)];
+  return counts;
+}
+
+TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNeed) {
+  const struct {
+    const char* what;
+    std::string history;
+    int opens, identifies, closes, writes, reads, name_looks, lists;
+  } cases[] = {
+      // Read opening: open, look, close (the bytes are in hand, the end is
+      // the size the look gave). Record: open, look, write, look, close.
+      {"a history the run began", "", 2, 3, 2, 1, 0, 0, 0},
+      {"a history in upper case", "DALVECOR.LOG", 2, 3, 2, 1, 0, 0, 0},
+      // The name memory answers: one look at the directory before the read
+      // opening, and one at the upper-case entry before the record's; no
+      // listing and no try of the upper-case entry.
+      {"a history in lower case", "dalvecor.log", 2, 3, 2, 1, 0, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Counts four = RunOver(4, c.history);
+    const Counts eight = RunOver(8, c.history);
+    const auto per_line = [&](FakeOp op) {
+      const int i = static_cast<int>(op);
+      return static_cast<double>(eight.of[i] - four.of[i]) / 4;
+    };
+    EXPECT_EQ(per_line(FakeOp::kOpen), c.opens);
+    EXPECT_EQ(per_line(FakeOp::kIdentify), c.identifies);
+    EXPECT_EQ(per_line(FakeOp::kClose), c.closes);
+    EXPECT_EQ(per_line(FakeOp::kWrite), c.writes);
+    EXPECT_EQ(per_line(FakeOp::kRead), c.reads);
+    EXPECT_EQ(per_line(FakeOp::kIdentifyName), c.name_looks);
+    EXPECT_EQ(per_line(FakeOp::kList), c.lists);
+    EXPECT_EQ(per_line(FakeOp::kCreate), 0);
+    EXPECT_EQ(per_line(FakeOp::kSync), 0);
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::fakes
