@@ -2,6 +2,7 @@
 #include "runtime/files/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -21,13 +22,36 @@ using platform::OpenMode;
 TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
     : file_system_(file_system), process_(process), resume_point_(file_system) {}
 
+// The numbers in use are bits of a word each 64, so that a file is entered
+// and let go without walking the table.
+namespace {
+constexpr std::size_t kBitsPerWord = 64;
+}  // namespace
+
+template <typename Test>
+const TextFiles::OpenFile* TextFiles::FindOpenFile(Test test) const {
+  for (std::size_t word = 0; word < open_bits_.size(); ++word) {
+    for (std::uint64_t bits = open_bits_[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t number =
+          word * kBitsPerWord + static_cast<std::size_t>(std::countr_zero(bits));
+      if (test(*table_[number])) return table_[number].get();
+    }
+  }
+  return nullptr;
+}
+
 TextFiles::~TextFiles() {
-  for (const int n : open_numbers_) file_system_.Close(table_[static_cast<std::size_t>(n)]->handle);
+  // A test that no file passes visits them all.
+  FindOpenFile([this](const OpenFile& file) {
+    file_system_.Close(file.handle);
+    return false;
+  });
 }
 
 void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
-  table_[static_cast<std::size_t>(n)] = std::move(file);
-  open_numbers_.insert(std::upper_bound(open_numbers_.begin(), open_numbers_.end(), n), n);
+  const auto number = static_cast<std::size_t>(n);
+  table_[number] = std::move(file);
+  open_bits_[number / kBitsPerWord] |= std::uint64_t{1} << (number % kBitsPerWord);
 }
 
 // An entry of the table, made from the one last let go when there is one, so
@@ -53,8 +77,9 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
 void TextFiles::Recycle(std::unique_ptr<OpenFile> file) { spare_file_ = std::move(file); }
 
 std::unique_ptr<TextFiles::OpenFile> TextFiles::Leave(int n) {
-  open_numbers_.erase(std::find(open_numbers_.begin(), open_numbers_.end(), n));
-  std::unique_ptr<OpenFile> file = std::move(table_[static_cast<std::size_t>(n)]);
+  const auto number = static_cast<std::size_t>(n);
+  open_bits_[number / kBitsPerWord] &= ~(std::uint64_t{1} << (number % kBitsPerWord));
+  std::unique_ptr<OpenFile> file = std::move(table_[number]);
   // The block goes back for the next opening: one serves the whole run.
   if (file->reader) spare_block_ = file->reader->TakeBlock();
   return file;
@@ -142,8 +167,9 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // A last-item pass, made for every elapsed line, ends where the opening's
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
+  // The reader names the file by the entry's own copy of its name.
   file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
-                       last_item ? resume_point_.PassStart(identity) : 0, full_name,
+                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
                        std::move(spare_block_));
   if (last_item) {
     if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
@@ -211,9 +237,8 @@ std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_na
 }
 
 bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
-  return std::any_of(open_numbers_.begin(), open_numbers_.end(), [&](int n) {
-    return table_[static_cast<std::size_t>(n)]->identity.SameFile(identity);
-  });
+  return FindOpenFile([&](const OpenFile& file) { return file.identity.SameFile(identity); }) !=
+         nullptr;
 }
 
 FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation,
@@ -236,8 +261,8 @@ void TextFiles::NoteHostTimes(const std::optional<FileIdentity>& identity) {
 }
 
 void TextFiles::CheckNameFree(const Text& full_name) const {
-  for (const int n : open_numbers_) {
-    if (table_[static_cast<std::size_t>(n)]->full_name == full_name) RaiseError(kFileAlreadyOpen);
+  if (FindOpenFile([&](const OpenFile& file) { return file.full_name == full_name; }) != nullptr) {
+    RaiseError(kFileAlreadyOpen);
   }
 }
 
@@ -277,19 +302,18 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
 // found: the entry it opened and the host file that was. The upper-case
 // entry is looked at again only when the opening did not find it there.
 // Nothing when the opening cannot answer.
-std::optional<TextFiles::ReadOpening> TextFiles::ResolveFromReadOpening(const NameForms& forms) {
-  std::optional<ReadOpening> opening = std::move(read_opening_);
-  read_opening_.reset();
-  if (!opening || opening->full_name != forms.full_name) return std::nullopt;
+const TextFiles::ReadOpening* TextFiles::ResolveFromReadOpening(const NameForms& forms) const {
+  const std::optional<ReadOpening>& opening = read_opening_;
+  if (!opening || opening->full_name != forms.full_name) return nullptr;
   if (!opening->preferred) {
     FileIdentity existing;
     if (file_system_.IdentifyName(forms.preferred, &existing).condition !=
         HostCondition::kNotFound) {
-      return std::nullopt;  // the look is made as usual, and its answer kept
+      return nullptr;  // the look is made as usual, and its answer kept
     }
   }
   if (IsOpenAs(opening->identity)) RaiseOpenAlready(opening->full_name);
-  return opening;
+  return &*opening;
 }
 
 void TextFiles::NoteAppended(const std::string& host_name) {
@@ -306,14 +330,21 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
 
   std::string opened;
   FileHandle handle = platform::kNoFileHandle;
-  const std::optional<ReadOpening> known = ResolveFromReadOpening(forms);
+  // What the read opening found serves this opening at most, however it ends.
+  struct Spent {
+    std::optional<ReadOpening>& opening;
+    ~Spent() { opening.reset(); }
+  } spent{read_opening_};
+  const ReadOpening* known = ResolveFromReadOpening(forms);
   if (known) {
-    const ResolvedName resolved{full_name, known->entry, full_name};
-    handle = OpenForAppendingOrCreate(resolved, &opened, IfMissing::kGiveUp);
+    handle =
+        OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened, IfMissing::kGiveUp);
   }
   // An entry that has gone since the read opening is looked for afresh.
   if (handle == platform::kNoFileHandle) {
-    handle = OpenForAppendingOrCreate(ResolveForAppending(name), &opened, IfMissing::kCreate);
+    const ResolvedName resolved = ResolveForAppending(name);
+    handle = OpenForAppendingOrCreate(resolved.full_name, resolved.host_entry, resolved.creation,
+                                      &opened, IfMissing::kCreate);
   }
   // Only a regular file is appended to: /dev/full would refuse every write.
   const FileIdentity identity =
@@ -365,12 +396,11 @@ void TextFiles::SyncAppendedFiles() {
   }
 }
 
-FileHandle TextFiles::OpenForAppendingOrCreate(const ResolvedName& resolved,
+FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,
+                                               const std::string& creation,
                                                std::string* opened_name, IfMissing if_missing) {
-  const std::string& creation = resolved.creation;
-  const Text& full_name = resolved.full_name;
   std::string& opened = *opened_name;
-  opened = resolved.host_entry;
+  opened = entry;
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(opened, OpenMode::kReadWrite, &handle);
   if (result.condition == HostCondition::kNotFound && if_missing == IfMissing::kGiveUp) {

@@ -182,6 +182,9 @@ class TextFiles {
   std::unique_ptr<OpenFile> Leave(int n);
 
   OpenFile* Find(int n) const;
+  // The first open file, lowest number first, that passes `test`; or none.
+  template <typename Test>
+  const OpenFile* FindOpenFile(Test test) const;
   void CheckNumberFree(int n) const;
   OpenFile& FileForReading(int n) const;
   OpenFile& FileForWriting(int n) const;
@@ -189,7 +192,9 @@ class TextFiles {
   // The opening's steps, each raising its own errors.
   void CheckNameFree(const Text& full_name) const;
   ResolvedName ResolveForAppending(const Text& name) const;
-  std::optional<ReadOpening> ResolveFromReadOpening(const NameForms& forms);
+  // What the read opening found, when it answers for this name; it stays in
+  // place until the opening for appending lets it go.
+  const ReadOpening* ResolveFromReadOpening(const NameForms& forms) const;
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   // `looked_already`: the directory as this opening has just looked at it.
@@ -211,8 +216,10 @@ class TextFiles {
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle, HostOperation operation,
                                              const Text& full_name);
   void NoteAppended(const std::string& host_name);
-  // kGiveUp: gives kNoFileHandle when the entry is missing, creating nothing.
-  platform::FileHandle OpenForAppendingOrCreate(const ResolvedName& resolved, std::string* opened,
+  // Opens `entry`, or creates `creation` when it is missing; kGiveUp: gives
+  // kNoFileHandle when the entry is missing, creating nothing.
+  platform::FileHandle OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,
+                                                const std::string& creation, std::string* opened,
                                                 IfMissing if_missing);
   void BeginAppending();
   void EndAppending();
@@ -241,7 +248,8 @@ class TextFiles {
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
   std::unique_ptr<OpenFile> spare_file_;  // the entry last let go, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
-  std::vector<int> open_numbers_;  // the numbers in use, lowest first
+  // The numbers in use, a bit each (bit n % 64 of word n / 64).
+  std::array<std::uint64_t, (kHighestFileNumber + 64) / 64> open_bits_{};
 };
 
 }  // namespace dalvecor

@@ -36,13 +36,13 @@ class TextReader {
 
   // Reads file `handle` of `size` bytes (or kSizeUnknown) from `offset` on, into `block` (of
   // kBlockSize bytes; made when none is given). `name` is the file's, for the
-  // detail of a refused read.
+  // detail of a refused read: it must outlive the reader.
   TextReader(platform::FileSystem& file_system, platform::FileHandle handle, std::int64_t size,
-             std::int64_t offset = 0, std::string name = {},
+             std::int64_t offset = 0, std::string_view name = {},
              std::unique_ptr<char[]> block = nullptr)
       : file_system_(&file_system),
         handle_(handle),
-        name_(std::move(name)),
+        name_(name),
         owned_(std::move(block)),
         file_size_(size),
         block_offset_(offset) {}
@@ -103,7 +103,7 @@ class TextReader {
 
   platform::FileSystem* file_system_;  // none: bytes in memory
   platform::FileHandle handle_;
-  std::string name_;
+  std::string_view name_;
   std::unique_ptr<char[]> owned_;  // the block's memory, when it reads a file
   const char* data_ = nullptr;     // the block in hand
   std::int64_t file_size_ = 0;     // as the opening found it
