@@ -12,6 +12,12 @@ namespace dalvecor {
 
 void TextFiles::WriteLine(int n, const Text& text) {
   OpenFile& file = FileForWriting(n);
+  // A line that leaves the block short of full goes in at once, line end
+  // and all: no block is due to be written before it or by it.
+  if (file.block.size() + text.size() + 2 < kWriteBlockSize) {
+    file.block.append(text).append("\r\n");
+    return;
+  }
   Put(n, file, text);
   Put(n, file, "\r\n");
 }
