@@ -322,22 +322,22 @@ void TextFiles::ReadLineInto(int n, Text& into) {
   file.pass_watch.LineRead();
   TextReader& in = *file.reader;
   if (in.Peek() == kEnd) RaiseError(kInputPastEndOfFile);
-  // Built in the spare buffer, then swapped in: `into` changes only once the
-  // whole line is read, and the two buffers keep their memory from line to
-  // line.
-  Text& line = spare_text_;
   // Most lines lie whole in the block in hand and end in CR LF: taken in
-  // one copy.
+  // one copy, straight into `into`, since nothing can fail once the line
+  // end is found.
   const std::string_view bytes = in.InHand();
   const std::size_t run = RunLength(bytes, kLineStops);
   if (run < bytes.size() && run < kMaxTextLength && bytes[run] == kCr) {
-    line.assign(bytes.data(), run);
+    into.assign(bytes.data(), run);
     in.Skip(run + 1);
     file.line_end_met = true;
     SkipLfAfterCr(in);
-    into.swap(line);
     return;
   }
+  // Any other line is built in the spare buffer, then swapped in: `into`
+  // changes only once the whole line is read, and both buffers keep their
+  // memory from line to line.
+  Text& line = spare_text_;
   line.clear();
   for (;;) {
     switch (KeepUpToStop(in, line, kLineStops)) {
