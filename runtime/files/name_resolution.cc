@@ -93,8 +93,10 @@ const std::string* NameMemory::Recall(const Text& full_name,
 
 void NameMemory::Remember(const Text& full_name, std::string spelling,
                           const platform::FileIdentity& directory) {
+  const bool other_spelling = spelling != full_name;
   entry_ = Entry{full_name,       std::move(spelling),   directory.device,
-                 directory.inode, directory.modified_ns, latest_host_time_};
+                 directory.inode, directory.modified_ns, latest_host_time_,
+                 other_spelling};
 }
 
 platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,

@@ -67,7 +67,7 @@ class NameMemory {
   // Whether a spelling for `full_name` other than itself is held, whatever
   // the directory: a listing found only another spelling there.
   bool HoldsOtherSpelling(const Text& full_name) const {
-    return entry_ && entry_->full_name == full_name && entry_->spelling != full_name;
+    return entry_ && entry_->other_spelling && entry_->full_name == full_name;
   }
   // A modification or change time the host gave a file: every listing made
   // after that look is at least that late.
@@ -81,6 +81,7 @@ class NameMemory {
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
     std::int64_t listed_after_ns = 0;
+    bool other_spelling = false;  // `spelling` is not `full_name`
   };
   std::optional<Entry> entry_;
   std::int64_t latest_host_time_ = INT64_MIN;
