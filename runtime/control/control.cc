@@ -29,22 +29,28 @@ Control::Control(Screen& screen, std::string module_name, std::uint16_t code_seg
     : screen_(screen),
       module_name_(std::move(module_name)),
       code_segment_(code_segment),
-      return_stack_capacity_(return_stack_capacity) {}
+      return_stack_capacity_(return_stack_capacity),
+      lines_{Line{&RunPastEnd, nullptr}, Line{&RunPastEnd, nullptr}} {}
 
 void Control::Label(Location location) {
   if (location < 0) return;
   const auto index = static_cast<std::size_t>(location);
-  if (labels_.size() <= index) labels_.resize(index + 1, kUnset);
-  labels_[index] = lines_.size();
-  labels_set_.push_back({location, lines_.size()});
+  if (labels_.size() <= index) {
+    targets_.resize(index + 1, nullptr);
+    labels_.resize(index + 1, kUnset);
+  }
+  labels_[index] = StatementCount();
+  labels_set_.push_back({location, StatementCount()});
 }
 
-void Control::Statement(std::uint16_t offset, std::function<void()> body) {
-  lines_.push_back({{code_segment_, offset}, std::move(body), {}});
-}
-
-void Control::Branch(std::uint16_t offset, std::function<Flow()> body) {
-  lines_.push_back({{code_segment_, offset}, {}, std::move(body)});
+void Control::AddLine(ErrorLocation address, bool branch, Line line,
+                      std::unique_ptr<HeldBody> held) {
+  // Room first, so that running out of memory leaves the program as it was.
+  bodies_.reserve(bodies_.size() + 1);
+  built_.reserve(built_.size() + 1);
+  lines_.insert(lines_.end() - 2, line);
+  bodies_.push_back(std::move(held));
+  built_.push_back({address, branch});
 }
 
 void Control::AddEndAction(std::function<void()> action) {
@@ -53,25 +59,41 @@ void Control::AddEndAction(std::function<void()> action) {
 
 std::vector<ListedStatement> Control::Listing() const {
   std::vector<ListedStatement> listing;
-  listing.reserve(lines_.size());
-  for (const Line& line : lines_) listing.push_back({line.address, bool(line.branch), {}});
+  listing.reserve(built_.size());
+  for (const Built& built : built_) listing.push_back({built.address, built.branch, {}});
   for (const LabelSet& label : labels_set_) {
     if (label.line < listing.size()) listing[label.line].labels.push_back(label.location);
   }
   return listing;
 }
 
-std::size_t Control::Target(Location location) const {
+std::size_t Control::IndexOf(const Line* line) const {
+  if (line == nullptr) return 0;
+  return std::min(static_cast<std::size_t>(line - lines_.data()), StatementCount() - 1);
+}
+
+void Control::ResolveLabels() {
+  // A label set after the last statement sends a transfer past the end.
+  for (std::size_t location = 0; location < labels_.size(); ++location) {
+    const std::size_t line = labels_[location];
+    targets_[location] = line == kUnset             ? nullptr
+                         : line == StatementCount() ? TransferredPastEnd()
+                                                    : lines_.data() + line;
+  }
+}
+
+const Control::Line* Control::Target(Location location) const {
+  // A negative location turns into one far past the table.
   const auto index = static_cast<std::size_t>(location);
-  if (location < 0 || index >= labels_.size() || labels_[index] == kUnset) {
+  if (index >= targets_.size() || targets_[index] == nullptr) {
     // A transfer to a label the program never set: the program itself is
     // wrong, which no recovery point can mend.
     RaiseError(kUnprintableError);
   }
-  return labels_[index];
+  return targets_[index];
 }
 
-void Control::Transfer(std::size_t target) { throw Jump{target}; }
+void Control::Transfer(const Line* target) { throw Jump{target}; }
 
 void Control::SetRecoveryPoint(Location location) { recovery_point_ = location; }
 
@@ -80,34 +102,56 @@ void Control::SetDescriber(const ErrorDescriber* describer, std::string program_
   program_name_ = std::move(program_name);
 }
 
-std::size_t Control::EnterSubroutine(Location location) {
-  const std::size_t target = Target(location);
+const Control::Line* Control::EnterSubroutine(Location location) {
+  const Line* const target = Target(location);
   if (return_stack_.size() >= return_stack_capacity_) {
     RaiseFatal(FatalCondition::kOutOfStackSpace);
   }
-  return_stack_.push_back(running_ + 1);
+  return_stack_.push_back(next_);
   return target;
 }
 
-std::size_t Control::LeaveSubroutine() {
+const Control::Line* Control::LeaveSubroutine() {
   if (return_stack_.empty()) RaiseError(kReturnWithoutGosub);
-  const std::size_t target = return_stack_.back();
+  const Line* const target = return_stack_.back();
   return_stack_.pop_back();
-  return target;
+  // Back to after a call that was the last statement: the end is reached by
+  // this transfer, not by going on from the last statement.
+  return target == GoneOnPastEnd() ? TransferredPastEnd() : target;
 }
 
 void Control::Follow(Flow flow) {
+  // A jump to a label that is set is one look-up; everything else goes the
+  // long way round.
+  const auto index = static_cast<std::size_t>(flow.location());
+  if (flow.kind() == Flow::Kind::kGoTo && index < targets_.size() && targets_[index] != nullptr)
+      [[likely]] {
+    running_ = next_ - 1;
+    next_ = targets_[index];
+    return;
+  }
+  FollowAnyOther(flow);
+}
+
+void Control::FollowAnyOther(Flow flow) {
+  const Line* target = nullptr;
   switch (flow.kind()) {
     case Flow::Kind::kNext: return;
-    case Flow::Kind::kGoTo: next_ = Target(flow.location()); return;
-    case Flow::Kind::kCall: next_ = EnterSubroutine(flow.location()); return;
-    case Flow::Kind::kReturn: next_ = LeaveSubroutine(); return;
+    case Flow::Kind::kGoTo: target = Target(flow.location()); break;
+    case Flow::Kind::kCall: target = EnterSubroutine(flow.location()); break;
+    case Flow::Kind::kReturn: target = LeaveSubroutine(); break;
   }
+  // Every check comes before next_ moves: an error raised on the way is
+  // taken at the branch, which next_ still follows.
+  running_ = next_ - 1;
+  next_ = target;
 }
+
+void Control::RunPastEnd(void* /*body*/, Control& /*control*/) { throw PastEnd{}; }
 
 void Control::ResumeAt(Location location) {
   if (!handling_) RaiseError(kResumeWithoutError);
-  const std::size_t target = Target(location);
+  const Line* const target = Target(location);
   current_error_ = 0;
   current_detail_ = {};
   cause_.reset();
@@ -129,53 +173,75 @@ void Control::DescribeHandledError() {
   WriteDiagnostic(ErrorFacts::Occasion::kHandled, std::nullopt, false);
 }
 
+void Control::StatementLimitReached() {
+  // A line past the end is no statement: the countdown, gone round, is put
+  // back when the end is taken.
+  if (next_ >= GoneOnPastEnd()) return;
+  countdown_ = 0;
+  const ErrorLocation& address = built_[IndexOf(next_)].address;
+  char where[16];
+  std::snprintf(where, sizeof where, "%04X:%04X", static_cast<unsigned>(address.segment),
+                static_cast<unsigned>(address.offset));
+  throw StatementLimitPassed("more than " + std::to_string(statement_limit_) +
+                             " statements run; the next was at " + where);
+}
+
 int Control::Run() {
-  next_ = 0;
-  statements_run_ = 0;
+  ResolveLabels();
+  next_ = lines_.data();
+  // Counted down in a register; countdown_ gets it wherever the loop is
+  // left.
+  std::uint64_t left = allowance_;
   for (;;) {
-    if (next_ >= lines_.size()) {
+    try {
+      // One count and one call a statement: the step moves next_ only for a
+      // transfer.
+      for (;;) {
+        if (left == 0) [[unlikely]]
+          StatementLimitReached();
+        --left;
+        const Line* const line = next_;
+        next_ = line + 1;
+        line->step(line->body, *this);
+      }
+    } catch (const PastEnd&) {
+      countdown_ = ++left;
+      // Going on from the last statement ends after it; a transfer past the
+      // end, after the statement that made it, which running_ holds.
+      if (next_ - 1 == GoneOnPastEnd() && StatementCount() != 0) running_ = next_ - 2;
       // Running past the last statement ends the program, unless a handler
       // is still running: it should have resumed or ended.
       if (!handling_) return NormalEnd();
       if (!TakeError(kNoResume, {})) return FatalEnd();
-      continue;
-    }
-    if (statement_limit_ != kNoStatementLimit && statements_run_ >= statement_limit_) {
-      char where[16];
-      std::snprintf(where, sizeof where, "%04X:%04X",
-                    static_cast<unsigned>(lines_[next_].address.segment),
-                    static_cast<unsigned>(lines_[next_].address.offset));
-      throw StatementLimitPassed("more than " + std::to_string(statement_limit_) +
-                                 " statements run; the next was at " + where);
-    }
-    ++statements_run_;
-    running_ = next_++;
-    try {
-      const Line& line = lines_[running_];
-      if (line.branch) {
-        Follow(line.branch());
-      } else {
-        line.body();
-      }
     } catch (const Jump& jump) {
+      countdown_ = left;
+      running_ = next_ - 1;
       next_ = jump.target;
     } catch (const End&) {
+      countdown_ = left;
+      running_ = next_ - 1;
       return NormalEnd();
     } catch (RunTimeError& error) {
+      countdown_ = left;
+      running_ = next_ - 1;
       if (!TakeError(error.number, std::move(error.detail))) return FatalEnd();
     } catch (const FatalConditionRaised& fatal) {
+      countdown_ = left;
+      running_ = next_ - 1;
       current_error_ = ConditionNumber(fatal.condition);
       current_detail_ = {};
-      error_location_ = lines_[running_].address;
+      error_location_ = built_[IndexOf(running_)].address;
       WriteFatalReport(FatalConditionMessage(fatal.condition));
       WriteDiagnostic(ErrorFacts::Occasion::kFatal, fatal.condition, false);
       return FatalEnd();
     } catch (const std::bad_alloc&) {
       // Memory that has run out stays out: no recovery point could go on
       // from it, and the restart path would start the history afresh.
+      countdown_ = left;
+      running_ = next_ - 1;
       current_error_ = kOutOfStringSpace;
       current_detail_ = {};
-      error_location_ = lines_[running_].address;
+      error_location_ = built_[IndexOf(running_)].address;
       WriteFatalReport(ErrorMessage(kOutOfStringSpace));
       WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, false);
       return FatalEnd();
@@ -186,13 +252,13 @@ int Control::Run() {
 bool Control::TakeError(int number, ErrorDetail detail) {
   current_error_ = number;
   current_detail_ = std::move(detail);
-  if (!lines_.empty()) error_location_ = lines_[std::min(running_, lines_.size() - 1)].address;
+  if (StatementCount() != 0) error_location_ = built_[IndexOf(running_)].address;
   const auto point = static_cast<std::size_t>(recovery_point_);
-  if (!handling_ && recovery_point_ >= 0 && point < labels_.size() && labels_[point] != kUnset) {
+  if (!handling_ && recovery_point_ >= 0 && point < targets_.size() && targets_[point] != nullptr) {
     handling_ = true;
     set_aside_stack_ = std::move(return_stack_);
     return_stack_.clear();
-    next_ = labels_[point];
+    next_ = targets_[point];
     // Kept for the line on standard error: an error in the handler may have
     // this one as its cause.
     try {
@@ -264,9 +330,8 @@ void Control::WriteWarnings() {
 bool Control::RunEndActions() {
   bool failed = false;
   // A failure while closing is reported at the statement that ended the run.
-  const ErrorLocation ending = lines_.empty()
-                                   ? ErrorLocation{code_segment_, 0}
-                                   : lines_[std::min(running_, lines_.size() - 1)].address;
+  const ErrorLocation ending =
+      StatementCount() == 0 ? ErrorLocation{code_segment_, 0} : built_[IndexOf(running_)].address;
   for (auto& action : end_actions_) {
     for (int attempt = 0; attempt < kMaxEndActionAttempts; ++attempt) {
       try {

@@ -26,12 +26,16 @@
 #ifndef DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 #define DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/control/error_number.h"
@@ -121,6 +125,15 @@ class StatementLimitPassed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the body of a statement or of a branch statement may be: anything
+// that can be called, as it is kept, with nothing; a branch's gives a Flow.
+template <class Body>
+using KeptBody = std::add_lvalue_reference_t<std::decay_t<Body>>;
+template <class Body>
+concept StatementBody = std::invocable<KeptBody<Body>>;
+template <class Body>
+concept BranchBody = std::convertible_to<std::invoke_result_t<KeptBody<Body>>, Flow>;
+
 // One statement of the listing as it was built, for reading it back.
 struct ListedStatement {
   ErrorLocation address;
@@ -136,12 +149,20 @@ class Control {
   Control(Screen& screen, std::string module_name, std::uint16_t code_segment,
           std::size_t return_stack_capacity = kDefaultReturnStackCapacity);
 
-  // Building the program: statements in the order they run.
+  // Building the program: statements in the order they run, all of them
+  // before Run. A body is any callable; it is kept, moved, until the control
+  // is destroyed.
   void Label(Location location);  // names the next statement
-  void Statement(std::uint16_t offset, std::function<void()> body);
+  template <StatementBody Body>
+  void Statement(std::uint16_t offset, Body&& body) {
+    Add(offset, false, &RunStatement<std::decay_t<Body>>, std::forward<Body>(body));
+  }
   // The transfer happens after the body returns; an error the body or the
   // transfer raises is taken as in any statement.
-  void Branch(std::uint16_t offset, std::function<Flow()> body);
+  template <BranchBody Body>
+  void Branch(std::uint16_t offset, Body&& body) {
+    Add(offset, true, &RunBranch<std::decay_t<Body>>, std::forward<Body>(body));
+  }
   void AddEndAction(std::function<void()> action);
 
   // The statements in the order built; a label set after the last statement
@@ -150,7 +171,10 @@ class Control {
 
   // At most `limit` statements run; the next one makes Run throw
   // StatementLimitPassed. kNoStatementLimit, the default, runs without one.
-  void SetStatementLimit(std::uint64_t limit) { statement_limit_ = limit; }
+  void SetStatementLimit(std::uint64_t limit) {
+    statement_limit_ = limit;
+    allowance_ = countdown_ = limit == kNoStatementLimit ? UINT64_MAX : limit;
+  }
 
   // Who makes the lines on standard error, and the name they begin with
   // ("dalvecor" -> "dalvecor: ..."). With none, a line is the raising
@@ -176,25 +200,78 @@ class Control {
   std::size_t return_depth() const { return return_stack_.size(); }
   std::size_t set_aside_depth() const { return set_aside_stack_.size(); }
   ErrorLocation error_location() const { return error_location_; }
-  std::uint64_t statements_run() const { return statements_run_; }
+  // Counted while Run runs; up to date when it has returned or an end action
+  // runs.
+  std::uint64_t statements_run() const { return allowance_ - countdown_; }
 
  private:
+  // A statement as it runs: the step that runs its body (and, for a branch,
+  // follows the transfer) and the body itself, kept in bodies_. Two lines
+  // past the last statement end the program: the first is reached by going
+  // on from the last statement, the second by a transfer to a label set
+  // after it.
+  using Step = void (*)(void* body, Control& control);
   struct Line {
+    Step step;
+    void* body;
+  };
+  // One statement as built, for the reports and the listing.
+  struct Built {
     ErrorLocation address;
-    std::function<void()> body;    // a statement, or
-    std::function<Flow()> branch;  // a branch statement
+    bool branch;
+  };
+  struct HeldBody {
+    virtual ~HeldBody() = default;
+  };
+  template <class Body>
+  struct Held final : HeldBody {
+    template <class From>
+    explicit Held(From&& from) : body(std::forward<From>(from)) {}
+    Body body;
   };
   struct Jump {
-    std::size_t target;
+    const Line* target;
   };
   struct End {};
+  struct PastEnd {};
 
-  std::size_t Target(Location location) const;
+  template <class Body>
+  static void RunStatement(void* body, Control& /*control*/) {
+    (*static_cast<Body*>(body))();
+  }
+  template <class Body>
+  static void RunBranch(void* body, Control& control) {
+    const Flow flow = (*static_cast<Body*>(body))();
+    if (flow.kind() != Flow::Kind::kNext) control.Follow(flow);
+  }
+  static void RunPastEnd(void* body, Control& control);
+
+  template <class Body>
+  void Add(std::uint16_t offset, bool branch, Step step, Body&& body) {
+    auto held = std::make_unique<Held<std::decay_t<Body>>>(std::forward<Body>(body));
+    void* const callable = &held->body;
+    AddLine({code_segment_, offset}, branch, Line{step, callable}, std::move(held));
+  }
+  void AddLine(ErrorLocation address, bool branch, Line line, std::unique_ptr<HeldBody> held);
+  std::size_t StatementCount() const { return built_.size(); }
+  // The statement a line runs, or the last one for a line past the end.
+  std::size_t IndexOf(const Line* line) const;
+  const Line* GoneOnPastEnd() const { return lines_.data() + lines_.size() - 2; }
+  const Line* TransferredPastEnd() const { return GoneOnPastEnd() + 1; }
+  void ResolveLabels();
+  // At the count's end: throws StatementLimitPassed, unless next_ is a line
+  // past the end.
+  void StatementLimitReached();
+
+  const Line* Target(Location location) const;
   // The checks and the stack work of a call or a return; give the target.
-  std::size_t EnterSubroutine(Location location);
-  std::size_t LeaveSubroutine();
+  const Line* EnterSubroutine(Location location);
+  const Line* LeaveSubroutine();
+  // A jump, a call or a return; going on to the next statement never comes
+  // here.
   void Follow(Flow flow);
-  [[noreturn]] void Transfer(std::size_t target);
+  [[gnu::noinline]] void FollowAnyOther(Flow flow);
+  [[noreturn]] void Transfer(const Line* target);
   // Hands error `number` to the recovery point; false when it is fatal.
   bool TakeError(int number, ErrorDetail detail);
   void WriteFatalReport(std::string_view message);
@@ -214,8 +291,13 @@ class Control {
   std::uint16_t code_segment_;
   std::size_t return_stack_capacity_;
 
-  std::vector<Line> lines_;
+  std::vector<Line> lines_;  // every statement, then the two lines past the end
+  std::vector<Built> built_;
+  std::vector<std::unique_ptr<HeldBody>> bodies_;
   std::vector<std::size_t> labels_;  // by location; SIZE_MAX when unset
+  // The line each label names, made from labels_ when the run starts;
+  // nullptr when unset. Always as long as labels_.
+  std::vector<const Line*> targets_;
   struct LabelSet {
     Location location;
     std::size_t line;
@@ -223,10 +305,15 @@ class Control {
   std::vector<LabelSet> labels_set_;  // every Label call, in order
   std::vector<std::function<void()>> end_actions_;
 
-  std::size_t next_ = 0;  // the statement to run next
-  std::size_t running_ = 0;
+  const Line* next_ = nullptr;  // the line to run next
+  // The statement that ran last, kept where an error is taken, at a
+  // transfer and at the end; an error raised in a statement is taken where
+  // next_ was moved on from.
+  const Line* running_ = nullptr;
   std::uint64_t statement_limit_ = kNoStatementLimit;
-  std::uint64_t statements_run_ = 0;
+  // How many statements a run may run, and how many are left of them.
+  std::uint64_t allowance_ = UINT64_MAX;
+  std::uint64_t countdown_ = UINT64_MAX;
   Location recovery_point_ = kNoLocation;
   bool handling_ = false;
   int current_error_ = 0;
@@ -235,8 +322,8 @@ class Control {
   std::optional<RaisedError> cause_;  // what the running handler is taking
   const ErrorDescriber* describer_ = nullptr;
   std::string program_name_;
-  std::vector<std::size_t> return_stack_;
-  std::vector<std::size_t> set_aside_stack_;
+  std::vector<const Line*> return_stack_;
+  std::vector<const Line*> set_aside_stack_;
 };
 
 }  // namespace dalvecor

@@ -237,6 +237,98 @@ TEST_F(ControlTest, RunningPastTheEnd) {
   EXPECT_EQ(console.output, fakes::FatalReport("No RESUME", "0030"));
 }
 
+// However the run gets past the last statement, its end is taken at the
+// statement that ran last: the "No RESUME" of a handler still running, or a
+// failing end action's report. Getting past the end is no statement, so a
+// limit of exactly the statements run lets the run end.
+TEST_F(ControlTest, PastTheEndIsTakenAtTheStatementThatRanLast) {
+  struct Case {
+    const char* name;
+    void (*build)(Control& c);
+    std::uint64_t statements;
+    const char* message;  // of the one report
+    const char* at;
+  };
+  const Case cases[] = {
+      {"going on from the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [] {});
+         c.Statement(0x20, [] {});
+       },
+       2, "Disk full", "0020"},
+      {"a jump to a label set after the last statement",
+       [](Control& c) {
+         c.Branch(0x10, [] { return Flow::GoTo(kResumeHere); });
+         c.Statement(0x20, [] {});
+         c.Label(kResumeHere);
+       },
+       1, "Disk full", "0010"},
+      {"resuming at a label set after the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [&c] { c.SetRecoveryPoint(kHandler); });
+         c.Statement(0x20, [] { RaiseError(kFileNotFound); });
+         c.Label(kHandler);
+         c.Statement(0x30, [&c] { c.ResumeAt(kResumeHere); });
+         c.Statement(0x40, [] {});
+         c.Label(kResumeHere);
+       },
+       3, "Disk full", "0030"},
+      {"a handler going on from the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [&c] { c.SetRecoveryPoint(kHandler); });
+         c.Statement(0x20, [] { RaiseError(kFileNotFound); });
+         c.Label(kHandler);
+         c.Statement(0x30, [] {});
+       },
+       3, "No RESUME", "0030"},
+      {"a handler jumping to a label set after the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [&c] { c.SetRecoveryPoint(kHandler); });
+         c.Statement(0x20, [] { RaiseError(kFileNotFound); });
+         c.Label(kHandler);
+         c.Branch(0x30, [] { return Flow::GoTo(kResumeHere); });
+         c.Statement(0x40, [] {});
+         c.Label(kResumeHere);
+       },
+       3, "No RESUME", "0030"},
+      {"a handler returning to after a call that is the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [&c] { c.SetRecoveryPoint(kHandler); });
+         c.Statement(0x20, [] { RaiseError(kFileNotFound); });
+         c.Label(kSub);
+         c.Branch(0x30, [] { return Flow::Return(); });
+         c.Label(kHandler);
+         c.Branch(0x40, [] { return Flow::Call(kSub); });
+       },
+       4, "No RESUME", "0030"},
+      {"a recovery point set after the last statement",
+       [](Control& c) {
+         c.Statement(0x10, [&c] { c.SetRecoveryPoint(kHandler); });
+         c.Statement(0x20, [] { RaiseError(kFileNotFound); });
+         c.Label(kHandler);
+       },
+       2, "No RESUME", "0020"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeConsole console;
+    Screen screen(console);
+    Control control(screen, "DALVECOR", 0x1000);
+    control.SetStatementLimit(row.statements);
+    // A normal end shows where it was taken by a close that fails once.
+    bool closing_failed = false;
+    control.AddEndAction([&] {
+      if (control.current_error() != 0 || closing_failed) return;
+      closing_failed = true;
+      RaiseError(kDiskFull);
+    });
+    row.build(control);
+    EXPECT_EQ(control.Run(), 1);
+    EXPECT_EQ(control.statements_run(), row.statements);
+    EXPECT_EQ(console.output, fakes::FatalReport(row.message, row.at));
+  }
+}
+
 TEST_F(ControlTest, FailingEndActionGetsItsOwnReportAndTheRestStillRuns) {
   console_.stdin_is_terminal = console_.stdout_is_terminal = true;
   int failures_left = 2;
