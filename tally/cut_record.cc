@@ -56,9 +56,18 @@ bool IsRecordPrefix(std::string_view bytes) {
 
 bool IsWholeTotalLine(std::string_view line) {
   if (line.size() < kTotalHead.size() + kMinutesAnd.size() + kSeconds.size()) return false;
-  if (!StartsLikeTotalHead(line) || HoldsLineEndByte(line) || !line.ends_with(kSeconds)) {
+  // The head by its fixed shape: the words after the time in one compare,
+  // then the date's and time's separators and digits.
+  constexpr std::size_t kWordsAt = 19;
+  const char* const head = line.data();
+  if (std::memcmp(head + kWordsAt, kTotalHead.data() + kWordsAt, kTotalHead.size() - kWordsAt) !=
+      0) {
     return false;
   }
+  for (std::size_t i = 0; i < kWordsAt; ++i) {
+    if (kTotalHead[i] == '9' ? !IsDigit(head[i]) : head[i] != kTotalHead[i]) return false;
+  }
+  if (!line.ends_with(kSeconds) || HoldsLineEndByte(line)) return false;
   const std::string_view between =
       line.substr(kTotalHead.size(), line.size() - kTotalHead.size() - kSeconds.size());
   return between.find(kMinutesAnd) != std::string_view::npos;

@@ -1,5 +1,9 @@
 #include "tally/time_tally.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "runtime/control/run_time_error.h"
 #include "runtime/files/text_file.h"
 #include "runtime/values/date_time_text.h"
@@ -14,21 +18,41 @@ namespace {
 
 constexpr std::string_view kLogCopyStart = "QUAV: ";
 
-// Whether the record, read back by a later run's item reader from its line
-// start, ends on its own total line: an item of the longest text or more
-// would stop that read with error 5, and a quote that nothing closes would
-// make every later last item run from it to the end of the file.
-bool ReadsBack(const Text& log_copy, const Text& total_line) {
+// The quick check looks at the elapsed line alone: the log-copy start never
+// holds a byte it looks for.
+static_assert(std::ranges::none_of(kLogCopyStart, [](char byte) {
+  return static_cast<unsigned char>(byte) < 0x20 || byte == ',' || byte == '"';
+}));
+
+// A byte that could end an item (CR, LF, comma, the Ctrl-Z that ends the
+// text), be dropped (NUL, LF) or open a quoted item, or a tab: each is left
+// to the reading.
+bool HoldsItemBreak(std::string_view bytes) { return AnyControlByteOr(bytes, ',', '"'); }
+
+// An item of the longest text or more would stop the read with error 5.
+bool FitsAnItem(std::size_t length) { return length < kMaxTextLength; }
+
+}  // namespace
+
+bool RecordReadsBack(std::string_view line, std::string_view total_line) {
   std::string record;
-  record.reserve(kSeparatorLength + log_copy.size() + total_line.size() + 6);
+  record.reserve(kSeparatorLength + kLogCopyStart.size() + line.size() + total_line.size() + 6);
   record.append(kSeparatorLength, '-').append("\r\n");
-  record.append(log_copy).append("\r\n").append(total_line).append("\r\n");
+  record.append(kLogCopyStart).append(line).append("\r\n");
+  record.append(total_line).append("\r\n");
   const ItemsRead read = ReadItemsOf(record);
   return !read.quote_open && read.last_item == total_line &&
          read.last_item_start == record.size() - total_line.size() - 2;
 }
 
-}  // namespace
+// With no byte that ends, opens or drops anything, each of the record's lines
+// is one unquoted item that its CR LF ends, the total line last, kept whole
+// when no space stands at either end of it.
+bool RecordSurelyReadsBack(std::string_view line, std::string_view total_line) {
+  return FitsAnItem(kLogCopyStart.size() + line.size()) && FitsAnItem(total_line.size()) &&
+         !total_line.empty() && total_line.front() != ' ' && total_line.back() != ' ' &&
+         !HoldsItemBreak(line) && !HoldsItemBreak(total_line);
+}
 
 void AddSummation(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
@@ -37,12 +61,15 @@ void AddSummation(Machine& machine, ProgramState& state) {
   // here and fail the same way: it ends the run at once with its report.
   control.Label(kSummation);
   control.Statement(0x02F0, [&control] { control.SetRecoveryPoint(kNoLocation); });
-  control.Statement(0x0300, [&state] { state.elapsed_field = TailText(state.current_line, 8); });
+  // The field is kept in the variable's own buffer, and its two numbers are
+  // read where they stand in it.
+  control.Statement(0x0300,
+                    [&state] { state.elapsed_field.assign(TailView(state.current_line, 8)); });
   control.Statement(0x0310, [&state] {
-    state.field_seconds = StoreSingle(ParseNumber(TailText(state.elapsed_field, 2)));
+    state.field_seconds = StoreSingle(ParseNumber(TailView(state.elapsed_field, 2)));
   });
   control.Statement(0x0320, [&state] {
-    state.field_minutes = StoreSingle(ParseNumber(SliceText(state.elapsed_field, 4, 2)));
+    state.field_minutes = StoreSingle(ParseNumber(SliceView(state.elapsed_field, 4, 2)));
   });
   control.Statement(0x0330, [&state] {
     state.new_total.minutes =
@@ -60,20 +87,30 @@ void AddSummation(Machine& machine, ProgramState& state) {
     }
   });
   // Built in one buffer: the line is under 90 bytes (a number's text is 13
-  // bytes at most), far from the longest text, so no join along the way can fail.
-  // The date and the time still read the clock apart, date first.
+  // bytes at most), far from the longest text, so no join along the way can
+  // fail. The date and the time still read the clock apart, date first.
   control.Statement(0x0360, [&machine, &state] {
-    Text line;
-    line.reserve(96);
-    AppendDateText(line, machine.clock);
-    line += ' ';
-    AppendTimeText(line, machine.clock);
-    line += "     TOTAL TIME =";
-    line += FormatSingle(state.new_total.minutes);
-    line += " Minutes and";
-    line += FormatSingle(state.new_total.seconds);
-    line += " Seconds";
-    state.total_line.swap(line);
+    constexpr std::string_view kTotalTime = "     TOTAL TIME =";
+    constexpr std::string_view kMinutesAnd = " Minutes and";
+    constexpr std::string_view kSeconds = " Seconds";
+    char line[kDateTextLength + 1 + kTimeTextLength + kTotalTime.size() + kLongestSingleText +
+              kMinutesAnd.size() + kLongestSingleText + kSeconds.size()];
+    char* at = line;
+    const auto put = [&at](std::string_view bytes) {
+      std::memcpy(at, bytes.data(), bytes.size());
+      at += bytes.size();
+    };
+    PutDateText(machine.clock, at);
+    at += kDateTextLength;
+    *at++ = ' ';
+    PutTimeText(machine.clock, at);
+    at += kTimeTextLength;
+    put(kTotalTime);
+    at += FormatSingleInto(state.new_total.minutes, at);
+    put(kMinutesAnd);
+    at += FormatSingleInto(state.new_total.seconds, at);
+    put(kSeconds);
+    state.total_line.assign(line, static_cast<std::size_t>(at - line));
   });
   // Never write a record that this program could not read back: the
   // history would be stuck on it for every later run.
@@ -81,7 +118,8 @@ void AddSummation(Machine& machine, ProgramState& state) {
     if (state.current_line.size() > kMaxTextLength - kLogCopyStart.size()) {
       RaiseError(kIllegalFunctionCall);
     }
-    if (!ReadsBack(Text(kLogCopyStart) + state.current_line, state.total_line)) {
+    if (!RecordSurelyReadsBack(state.current_line, state.total_line) &&
+        !RecordReadsBack(state.current_line, state.total_line)) {
       RaiseError(kIllegalFunctionCall);
     }
   });

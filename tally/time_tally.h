@@ -13,6 +13,8 @@
 #ifndef DALVECOR_TALLY_TIME_TALLY_H_
 #define DALVECOR_TALLY_TIME_TALLY_H_
 
+#include <string_view>
+
 #include "tally/machine.h"
 #include "tally/program_state.h"
 
@@ -20,6 +22,16 @@ namespace dalvecor {
 
 // The summation's statements; its first one is the location kSummation.
 void AddSummation(Machine& machine, ProgramState& state);
+
+// The record check's two ways, for the record of an elapsed line (its
+// log-copy line "QUAV: " and the line) and a total line. RecordReadsBack
+// reads the record as a later run's item reader would, raising 5 for an item
+// of the longest text. RecordSurelyReadsBack answers without reading, from
+// lines with no control byte, comma or quote and a total line with no space
+// at either end: true only when the reading would give true, false when it
+// cannot tell.
+bool RecordReadsBack(std::string_view line, std::string_view total_line);
+bool RecordSurelyReadsBack(std::string_view line, std::string_view total_line);
 
 }  // namespace dalvecor
 

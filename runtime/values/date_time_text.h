@@ -16,10 +16,15 @@
 #ifndef DALVECOR_RUNTIME_VALUES_DATE_TIME_TEXT_H_
 #define DALVECOR_RUNTIME_VALUES_DATE_TIME_TEXT_H_
 
+#include <cstddef>
+
 #include "runtime/platform/clock.h"
 #include "runtime/values/text.h"
 
 namespace dalvecor {
+
+inline constexpr std::size_t kDateTextLength = 10;
+inline constexpr std::size_t kTimeTextLength = 8;
 
 // Month, "-", day, "-", four-digit year.
 Text DateText(platform::Clock& clock);
@@ -31,6 +36,10 @@ Text TimeText(platform::Clock& clock);
 // each still reads the clock once, by itself.
 void AppendDateText(Text& text, platform::Clock& clock);
 void AppendTimeText(Text& text, platform::Clock& clock);
+
+// The same texts put at `out`, which has room for their 10 or 8 bytes.
+void PutDateText(platform::Clock& clock, char* out);
+void PutTimeText(platform::Clock& clock, char* out);
 
 }  // namespace dalvecor
 

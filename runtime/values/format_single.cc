@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "runtime/values/two_digits.h"
 
 // Why the digits are exact: a finite single is significand x 2^power with
 // both integers, so its value is whole x 10^-k exactly, with whole =
@@ -95,49 +98,94 @@ SignificantDigits RoundToSevenDigits(const SignificantDigits& digits) {
   return seven;
 }
 
-Text LayOutSingle(bool negative, const SignificantDigits& seven_digits) {
+std::size_t LayOutSingleInto(bool negative, const SignificantDigits& seven_digits, char* out) {
   const int n = seven_digits.count;
   const int point = seven_digits.exponent;  // P: digits before the point
   const int last_power = point - n;         // E: power of ten of the last digit
   const char* digits = seven_digits.digits.data();
+  const auto put = [&out](const char* from, int count) {
+    std::memcpy(out, from, static_cast<std::size_t>(count));
+    out += count;
+  };
+  const auto put_zeros = [&out](int count) {
+    std::memset(out, '0', static_cast<std::size_t>(count));
+    out += count;
+  };
 
-  Text text(1, negative ? '-' : ' ');
+  char* const start = out;
+  *out++ = negative ? '-' : ' ';
   if (last_power >= -7 && last_power <= 7 && point <= 7) {
     if (point <= 0) {
-      text += '.';
-      text.append(static_cast<std::size_t>(-point), '0');
-      text.append(digits, static_cast<std::size_t>(n));
+      *out++ = '.';
+      put_zeros(-point);
+      put(digits, n);
     } else if (point < n) {
-      text.append(digits, static_cast<std::size_t>(point));
-      text += '.';
-      text.append(digits + point, static_cast<std::size_t>(n - point));
+      put(digits, point);
+      *out++ = '.';
+      put(digits + point, n - point);
     } else {
-      text.append(digits, static_cast<std::size_t>(n));
-      text.append(static_cast<std::size_t>(point - n), '0');
+      put(digits, n);
+      put_zeros(point - n);
     }
-    return text;
+    return static_cast<std::size_t>(out - start);
   }
-  text += digits[0];
+  *out++ = digits[0];
   if (n > 1) {
-    text += '.';
-    text.append(digits + 1, static_cast<std::size_t>(n - 1));
+    *out++ = '.';
+    put(digits + 1, n - 1);
   }
   const int shown_power = point - 1;
   const int magnitude = shown_power < 0 ? -shown_power : shown_power;
-  text += 'E';
-  text += shown_power >= 0 ? '+' : '-';
-  text += static_cast<char>('0' + magnitude / 10);  // a single needs two digits
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
+  *out++ = 'E';
+  *out++ = shown_power >= 0 ? '+' : '-';
+  *out++ = static_cast<char>('0' + magnitude / 10);  // a single needs two digits
+  *out++ = static_cast<char>('0' + magnitude % 10);
+  return static_cast<std::size_t>(out - start);
+}
+
+Text LayOutSingle(bool negative, const SignificantDigits& seven_digits) {
+  char text[kLongestSingleText];
+  return Text(text, LayOutSingleInto(negative, seven_digits, text));
+}
+
+std::size_t FormatSingleInto(float x, char* out) {
+  const bool negative = std::signbit(x);
+  if (x == 0) {
+    std::memcpy(out, " 0", 2);
+    return 2;
+  }
+  if (!std::isfinite(x)) {
+    out[0] = negative ? '-' : ' ';
+    std::memcpy(out + 1, std::isnan(x) ? "NAN" : "INF", 3);
+    return 4;
+  }
+  // A whole magnitude of at most 7 digits (every running total short of ten
+  // million minutes) is its own 7 digits, the point after the last: the
+  // fixed form is the sign column and the digits of the whole number.
+  const float magnitude = std::fabs(x);
+  if (magnitude >= 1.0f && magnitude <= 9999999.0f) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      std::size_t count = 1;
+      for (std::uint32_t power = 10; power <= whole; power *= 10) ++count;
+      out[0] = negative ? '-' : ' ';
+      char* digit = out + 1 + count;  // written from the last digit back
+      std::uint32_t rest = whole;
+      for (; rest >= 100; rest /= 100) PutTwoDigits(digit -= 2, rest % 100);
+      if (rest >= 10) {
+        PutTwoDigits(digit - 2, rest);
+      } else {
+        digit[-1] = static_cast<char>('0' + rest);
+      }
+      return count + 1;
+    }
+  }
+  return LayOutSingleInto(negative, RoundToSevenDigits(DigitsOfSingle(x)), out);
 }
 
 Text FormatSingle(float x) {
-  const bool negative = std::signbit(x);
-  if (x == 0) return " 0";
-  if (!std::isfinite(x)) {
-    return Text(1, negative ? '-' : ' ') + (std::isnan(x) ? "NAN" : "INF");
-  }
-  return LayOutSingle(negative, RoundToSevenDigits(DigitsOfSingle(x)));
+  char text[kLongestSingleText];
+  return Text(text, FormatSingleInto(x, text));
 }
 
 }  // namespace dalvecor

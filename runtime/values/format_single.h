@@ -6,7 +6,8 @@
 // than 7 digits before the point. The digits are exact for every single: the
 // exact value rounded half up at the 16th significant digit, then half up at
 // the 7th. Three units make it up: DigitsOfSingle (value to 16 digits),
-// RoundToSevenDigits, LayOutSingle (the text).
+// RoundToSevenDigits, LayOutSingle (the text); a whole number of at most 7
+// digits, which they would lay out as its own digits, is written straight.
 //
 //   0 " 0"   5 " 5"   -60 "-60"   0.5 " .5"   12.5 " 12.5"   1234567 " 1234567"
 //   12345678 " 1.234568E+07"   10000000 " 1E+07"   1000000.5 " 1000001"
@@ -20,6 +21,7 @@
 #define DALVECOR_RUNTIME_VALUES_FORMAT_SINGLE_H_
 
 #include <array>
+#include <cstddef>
 
 #include "runtime/values/text.h"
 
@@ -46,6 +48,12 @@ SignificantDigits RoundToSevenDigits(const SignificantDigits& digits);
 Text LayOutSingle(bool negative, const SignificantDigits& seven_digits);
 
 Text FormatSingle(float x);
+
+// The same texts put at `out`, which has room for kLongestSingleText bytes,
+// for a line built in one buffer; each gives the length it wrote.
+inline constexpr std::size_t kLongestSingleText = 13;
+std::size_t LayOutSingleInto(bool negative, const SignificantDigits& seven_digits, char* out);
+std::size_t FormatSingleInto(float x, char* out);
 
 }  // namespace dalvecor
 

@@ -193,7 +193,7 @@ std::optional<double> PlainWholeNumber(std::string_view text) {
 
 }  // namespace
 
-double ParseNumber(const Text& text) {
+double ParseNumber(std::string_view text) {
   if (const std::optional<double> whole = PlainWholeNumber(text)) return *whole;
   const ScannedNumber number = ScanNumber(text);
 

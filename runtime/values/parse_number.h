@@ -35,7 +35,8 @@
 
 namespace dalvecor {
 
-double ParseNumber(const Text& text);
+// Takes a text or its bytes where they stand: ParseNumber(SliceView(line, 4, 2)).
+double ParseNumber(std::string_view text);
 
 // The two units ParseNumber is made of.
 

@@ -41,14 +41,24 @@ float Int16ToSingle(std::int16_t n) { return static_cast<float>(n); }
 std::int16_t RoundToInt16(long double value) {
   // -32768.5 rounds to the even -32768; 32767.5 rounds to 32768, out of range.
   if (!(value >= -32768.5L && value < 32767.5L)) RaiseError(kOverflow);
-  // Done by hand so that the result does not depend on the rounding mode.
-  // Both steps are exact for magnitudes this small.
-  long double whole = std::floor(value);
-  const long double fraction = value - whole;
-  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) {
-    whole += 1.0L;
-  }
-  return static_cast<std::int16_t>(whole);
+  // Done by hand so that the result does not depend on the rounding mode: a
+  // conversion to an integer always cuts toward zero, and what it cuts off is
+  // exact for magnitudes this small. A half goes away from zero only to an
+  // even neighbour. A value that a double holds (every stored single, and
+  // the differences of the positions the program parses by) is worked in
+  // double, which the machine converts without a change of mode.
+  const auto nearest = [](auto exact) {
+    const int toward_zero = static_cast<int>(exact);
+    const auto cut = exact - static_cast<decltype(exact)>(toward_zero);
+    const bool odd = (toward_zero & 1) != 0;
+    int result = toward_zero;
+    if (cut > 0.5 || (cut == 0.5 && odd)) ++result;
+    if (cut < -0.5 || (cut == -0.5 && odd)) --result;
+    return static_cast<std::int16_t>(result);
+  };
+  const double as_double = static_cast<double>(value);
+  if (static_cast<long double>(as_double) == value) return nearest(as_double);
+  return nearest(value);
 }
 
 bool GreaterThan(float a, float b) { return a > b; }

@@ -1,9 +1,13 @@
 #include "runtime/values/text_operations.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstring>
 
 #include "runtime/control/run_time_error.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dalvecor {
 
@@ -18,27 +22,64 @@ Text JoinText(const Text& a, const Text& b) {
 
 bool SameText(const Text& a, const Text& b) { return a == b; }
 
-std::int16_t FindText(const Text& text, const Text& pattern) {
-  if (text.empty()) return 0;
-  const std::size_t found = text.find(pattern);
-  if (found == Text::npos) return 0;
-  return static_cast<std::int16_t>(found + 1);
+// Sixteen bytes at a time where the machine can compare so many at once: a
+// last block that would run past the end is taken as the last 16 bytes, and
+// fewer than 16 bytes are looked at in a copy filled up with a byte that is
+// none of those sought.
+bool AnyControlByteOr(std::string_view bytes, char a, char b) {
+  const std::size_t n = bytes.size();
+#if defined(__SSE2__)
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  const __m128i first = _mm_set1_epi8(a);
+  const __m128i second = _mm_set1_epi8(b);
+  const auto any_in = [&](const char* from) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk);
+    const __m128i either =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+    return _mm_movemask_epi8(_mm_or_si128(control, either)) != 0;
+  };
+  if (n < 16) {
+    char filler = ' ';
+    while (filler == a || filler == b) ++filler;
+    char copy[16];
+    std::memset(copy, filler, sizeof copy);
+    if (n != 0) std::memcpy(copy, bytes.data(), n);
+    return any_in(copy);
+  }
+  for (std::size_t at = 0; at + 16 < n; at += 16) {
+    if (any_in(bytes.data() + at)) return true;
+  }
+  return any_in(bytes.data() + n - 16);
+#else
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == a || byte == b) return true;
+  }
+  return false;
+#endif
 }
 
-Text TailText(const Text& text, std::int16_t n) {
+std::string_view TailView(const Text& text, std::int16_t n) {
   if (n < 0) RaiseError(kIllegalFunctionCall);
+  const std::string_view bytes = text;
   const std::size_t count = static_cast<std::size_t>(n);
-  if (count >= text.size()) return text;
-  return text.substr(text.size() - count);
+  if (count >= bytes.size()) return bytes;
+  return bytes.substr(bytes.size() - count);
 }
 
-Text SliceText(const Text& text, std::int16_t start, std::int16_t length) {
+std::string_view SliceView(const Text& text, std::int16_t start, std::int16_t length) {
   if (length < 0) RaiseError(kIllegalFunctionCall);
   if (start < 1) RaiseError(kIllegalFunctionCall);
+  const std::string_view bytes = text;
   const std::size_t first = static_cast<std::size_t>(start) - 1;
-  if (first >= text.size()) return Text();
-  const std::size_t count = std::min(static_cast<std::size_t>(length), text.size() - first);
-  return text.substr(first, count);
+  if (first >= bytes.size()) return {};
+  return bytes.substr(first, std::min(static_cast<std::size_t>(length), bytes.size() - first));
+}
+
+Text TailText(const Text& text, std::int16_t n) { return Text(TailView(text, n)); }
+
+Text SliceText(const Text& text, std::int16_t start, std::int16_t length) {
+  return Text(SliceView(text, start, length));
 }
 
 }  // namespace dalvecor

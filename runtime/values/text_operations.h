@@ -16,7 +16,9 @@
 #ifndef DALVECOR_RUNTIME_VALUES_TEXT_OPERATIONS_H_
 #define DALVECOR_RUNTIME_VALUES_TEXT_OPERATIONS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/values/text.h"
 
@@ -30,7 +32,20 @@ bool SameText(const Text& a, const Text& b);
 
 // Position of the first occurrence of pattern in text, or 0. An empty text
 // gives 0 (also for an empty pattern); an empty pattern elsewhere gives 1.
-std::int16_t FindText(const Text& text, const Text& pattern);
+// Takes a text or its bytes where they stand: FindText(line, "Min"). Made
+// here, where it is called, as it runs for every log line: the library's
+// search looks for the pattern's first byte among the places where the
+// whole pattern fits, and compares the rest only there.
+inline std::int16_t FindText(std::string_view text, std::string_view pattern) {
+  if (text.empty()) return 0;
+  const std::size_t found = text.find(pattern);
+  if (found == std::string_view::npos) return 0;
+  return static_cast<std::int16_t>(found + 1);
+}
+
+// Whether any byte of `bytes` is a control byte (0x00 to 0x1F) or is `a` or
+// `b`: AnyControlByteOr("a,b", ',', '"') true, ("a b", ',', '"') false.
+bool AnyControlByteOr(std::string_view bytes, char a, char b);
 
 // The last n bytes (the whole text when n is at least its length).
 Text TailText(const Text& text, std::int16_t n);
@@ -38,6 +53,11 @@ Text TailText(const Text& text, std::int16_t n);
 // At most length bytes from position start on; empty when start is past the
 // end. Error 5 for length < 0, then for start < 1.
 Text SliceText(const Text& text, std::int16_t start, std::int16_t length);
+
+// The bytes that TailText and SliceText give, with the same errors, looked at
+// where they stand in `text`, which must outlive the view and stay unchanged.
+std::string_view TailView(const Text& text, std::int16_t n);
+std::string_view SliceView(const Text& text, std::int16_t start, std::int16_t length);
 
 }  // namespace dalvecor
 

@@ -6,8 +6,11 @@
 // next line.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "runtime/control/run_time_error.h"
+#include "tally/time_tally.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -66,6 +69,73 @@ TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesOnlyTheHeaderLine) {
     FakeHost host;
     host.fs.AddFile(kLog, "Call x, \"open Elapsed: 00:01:00\r\n");
     ExpectRun(host, reading, {1, FatalReport("Illegal function call", "0370"), kHeader});
+  }
+}
+
+// What reading the record back gives: "reads back", "not read back" or the
+// error it raises.
+std::string ReadingOf(const std::string& line, const std::string& total_line) {
+  try {
+    return RecordReadsBack(line, total_line) ? "reads back" : "not read back";
+  } catch (const RunTimeError& error) {
+    return "error " + std::to_string(error.number);
+  }
+}
+
+// The quick check says yes only where reading the record says yes: over
+// records that lie near each rule (bytes that end, drop or open an item,
+// spaces at the ends of the total line, items at the longest text), and over
+// fixed-seed random lines made of such bytes.
+TEST(RecordCheckTest, TheQuickCheckSaysYesOnlyWhereTheReadingDoes) {
+  const std::string total = "07-04-1995 13:05:09     TOTAL TIME = 45 Minutes and 7 Seconds";
+  const struct {
+    std::string line;
+    std::string total_line;
+  } records[] = {
+      {"Elapsed: 00:04:17", total},
+      {"", total},
+      {"Elapsed: 00:04:17", ""},
+      {"Elapsed: 00:04:17", " " + total},
+      {"Elapsed: 00:04:17", total + " "},
+      {"Elapsed: 00:04:17", "\t" + total},
+      {"Elapsed: 00:04:17", total + "\t"},
+      {"a,\"b", total},
+      {"a\x1A"
+       "b",
+       total},
+      {"a\rb", total},
+      {"a\nb", total},
+      {std::string("a\0b", 3), total},
+      {"a\tb", total},
+      {"  leading spaces", total},
+      {"Elapsed: 00:04:17", "a,b"},
+      {"Elapsed: 00:04:17", "\"quoted\""},
+      {LineOf(32760), total},
+      {LineOf(32761), total},
+      {"Elapsed: 00:04:17", std::string(32766, 'x')},
+      {"Elapsed: 00:04:17", std::string(32767, 'x')},
+  };
+  for (const auto& record : records) {
+    if (!RecordSurelyReadsBack(record.line, record.total_line)) continue;
+    EXPECT_EQ(ReadingOf(record.line, record.total_line), "reads back")
+        << record.line.size() << " \"" << record.line.substr(0, 40) << "\", \""
+        << record.total_line.substr(0, 40) << "\"";
+  }
+
+  // Mostly bytes that pass, so that a byte that does not often stands alone.
+  const char bytes[] = {'a',    'a', 'a', 'a',  'Q',  ' ',  ' ',    ' ',
+                        '\xFF', ',', '"', '\r', '\n', '\0', '\x1A', '\t'};
+  std::mt19937 random(20260101);
+  const auto random_text = [&](std::size_t longest) {
+    std::string text(random() % (longest + 1), 'a');
+    for (char& byte : text) byte = bytes[random() % sizeof bytes];
+    return text;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = random_text(12);
+    const std::string total_line = i % 2 == 0 ? random_text(6) : total;
+    if (!RecordSurelyReadsBack(line, total_line)) continue;
+    EXPECT_EQ(ReadingOf(line, total_line), "reads back") << i;
   }
 }
 

@@ -53,6 +53,8 @@ TEST(DateTimeTextTest, DateText) {
       // Past four digits the text keeps its width with the last four.
       {OnDay(10000, 1, 1), "01-01-0000"},
       {OnDay(12345, 3, 4), "03-04-2345"},
+      {OnDay(0, 1, 1), "01-01-0000"},
+      {OnDay(-1, 1, 1), "01-01-9999"},
   };
   for (const Row& row : rows) {
     fakes::FakeClock clock(row.instant);

@@ -140,15 +140,20 @@ bool SameDigits(const SignificantDigits& a, const SignificantDigits& b) {
          std::equal(a.digits.begin(), a.digits.begin() + a.count, b.digits.begin());
 }
 
-// The whole-number way of DigitsOfSingle against the general way: every whole
-// single of either sign up to 2^24, the singles just beside each of them, and
-// whole singles past 2^24, where the general way takes over.
+// The whole-number ways of DigitsOfSingle and FormatSingle against the
+// general way: every whole single of either sign up to 2^24, the singles just
+// beside each of them, and whole singles past 2^24, where the general way
+// takes over.
 TEST(FormatSingleTest, WholeNumberDigitsAreTheExactDigits) {
   int mismatches = 0;
   auto check = [&mismatches](float x) {
-    if (SameDigits(DigitsOfSingle(x), ExactDigitsOfSingle(x)) || ++mismatches > 5) return;
+    const SignificantDigits exact = ExactDigitsOfSingle(x);
+    const Text text = LayOutSingle(std::signbit(x), RoundToSevenDigits(exact));
+    if ((SameDigits(DigitsOfSingle(x), exact) && FormatSingle(x) == text) || ++mismatches > 5) {
+      return;
+    }
     ADD_FAILURE() << "bits " << Bits(x) << ": " << Show(DigitsOfSingle(x)) << " against "
-                  << Show(ExactDigitsOfSingle(x));
+                  << Show(exact) << ", \"" << FormatSingle(x) << "\" against \"" << text << "\"";
   };
   for (std::uint32_t n = 1; n <= (1u << 24); ++n) {
     const float x = static_cast<float>(n);

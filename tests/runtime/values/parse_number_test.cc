@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/control/run_time_error.h"
@@ -98,6 +99,20 @@ TEST(ParseNumberTest, WorkedTexts) {
       {"& after a lone sign", "-&", 13},
       {"beyond the double range", "1E999", 6},
   });
+}
+
+// Bytes looked at where they stand end where the view ends: what follows in
+// the text around them is not read, neither as digits nor as a suffix.
+TEST(ParseNumberTest, AViewEndsTheNumber) {
+  const std::string_view field = "00:12:34%5";
+  EXPECT_EQ(ParseNumber(field.substr(3, 2)), 12);
+  EXPECT_EQ(ParseNumber(field.substr(6, 2)), 34);  // the "%" after it is not seen
+  EXPECT_EQ(ParseNumber(std::string_view("1E5", 2)), 1);
+  EXPECT_EQ(ParseNumber(std::string_view("  7 8", 4)), 7);
+  EXPECT_EQ(ParseNumber(std::string_view("9", 0)), 0);
+  const std::string_view point = "1.5%";
+  EXPECT_EQ(ParseNumber(point.substr(0, 3)), 1.5);
+  EXPECT_EQ(Outcome(Text(point)), "error 13");
 }
 
 TEST(ParseNumberTest, MinusZeroIsPositive) {

@@ -48,6 +48,34 @@ TEST(SingleArithmeticTest, RoundToInt16OfAnUnstoredDifference) {
   EXPECT_EQ(RoundToInt16(SubtractSingles(2.0f, 40.0f)), -38);
 }
 
+// Against the library's rounding to the nearest, ties to even (the default
+// mode): every quarter over the range, the values just beside each of them,
+// and values that only a 64-bit significand holds, such as 2.5 + 2^-62.
+TEST(SingleArithmeticTest, RoundToInt16SweepsTheRange) {
+  int mismatches = 0;
+  const auto check = [&mismatches](long double value) {
+    if (!(value >= -32768.5L && value < 32767.5L)) return;
+    const long double expected = std::nearbyintl(value);
+    if (RoundToInt16(value) == static_cast<int>(expected) || ++mismatches > 5) return;
+    ADD_FAILURE() << std::hexfloat << value << ": " << RoundToInt16(value) << " against "
+                  << static_cast<int>(expected);
+  };
+  for (int quarter = -4 * 32769; quarter <= 4 * 32768; ++quarter) {
+    const long double value = quarter / 4.0L;
+    check(value);
+    check(std::nextafterl(value, -1e9L));
+    check(std::nextafterl(value, 1e9L));
+    check(value + 0x1p-40L);
+    check(value - 0x1p-40L);
+  }
+  EXPECT_EQ(RoundToInt16(2.5L + 0x1p-62L), 3);
+  EXPECT_EQ(RoundToInt16(-2.5L - 0x1p-62L), -3);
+  EXPECT_EQ(RoundToInt16(3.5L - 0x1p-62L), 3);
+  EXPECT_EQ(RoundToInt16(-32768.5L + 0x1p-40L), -32768);
+  EXPECT_EQ(RoundToInt16(32767.5L - 0x1p-40L), 32767);
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(SingleArithmeticTest, Int16ToSingleIsExact) {
   EXPECT_EQ(Int16ToSingle(-32768), -32768.0f);
   EXPECT_EQ(Int16ToSingle(32767), 32767.0f);

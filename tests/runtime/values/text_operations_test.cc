@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/control/run_time_error.h"
 #include "tests/runtime/raised_error.h"
@@ -24,9 +25,14 @@ TEST(TextOperationsTest, TailText) {
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TailText(row.text, static_cast<std::int16_t>(row.n)), row.tail) << row.n;
+    // The view is the same bytes, where they stand in the text.
+    const std::string_view view = TailView(row.text, static_cast<std::int16_t>(row.n));
+    EXPECT_EQ(view, row.tail) << row.n;
+    EXPECT_EQ(view.data() + view.size(), row.text.data() + row.text.size()) << row.n;
   }
   EXPECT_EQ(ErrorFrom([] { TailText("00:04:17", -1); }), kIllegalFunctionCall);
   EXPECT_EQ(ErrorFrom([] { TailText("", -32768); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorFrom([] { TailView("00:04:17", -1); }), kIllegalFunctionCall);
 }
 
 TEST(TextOperationsTest, SliceText) {
@@ -41,9 +47,11 @@ TEST(TextOperationsTest, SliceText) {
       {"", 1, 5, ""},       {"00:04:17", 4, 2, "04"}, {"abc", 32767, 32767, ""},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(SliceText(row.text, static_cast<std::int16_t>(row.start),
-                        static_cast<std::int16_t>(row.length)),
-              row.slice)
+    const auto start = static_cast<std::int16_t>(row.start);
+    const auto length = static_cast<std::int16_t>(row.length);
+    EXPECT_EQ(SliceText(row.text, start, length), row.slice)
+        << row.text << " " << row.start << " " << row.length;
+    EXPECT_EQ(SliceView(row.text, start, length), row.slice)
         << row.text << " " << row.start << " " << row.length;
   }
   struct ErrorRow {
@@ -51,11 +59,11 @@ TEST(TextOperationsTest, SliceText) {
     int length;
   } errors[] = {{0, 1}, {2, -1}, {9, -1}, {-5, 2}, {0, -1}};
   for (const ErrorRow& row : errors) {
-    EXPECT_EQ(ErrorFrom([&] {
-                SliceText("abc", static_cast<std::int16_t>(row.start),
-                          static_cast<std::int16_t>(row.length));
-              }),
-              kIllegalFunctionCall)
+    const auto start = static_cast<std::int16_t>(row.start);
+    const auto length = static_cast<std::int16_t>(row.length);
+    EXPECT_EQ(ErrorFrom([&] { SliceText("abc", start, length); }), kIllegalFunctionCall)
+        << row.start << " " << row.length;
+    EXPECT_EQ(ErrorFrom([&] { SliceView("abc", start, length); }), kIllegalFunctionCall)
         << row.start << " " << row.length;
   }
 }
@@ -84,6 +92,35 @@ TEST(TextOperationsTest, FindText) {
   for (const Row& row : rows) {
     EXPECT_EQ(FindText(row.text, row.pattern), row.position) << row.pattern;
   }
+}
+
+// Every length up to past two blocks of 16, each byte sought or a near miss
+// at every position, against a byte-by-byte look.
+TEST(TextOperationsTest, AnyControlByteOrSeesEveryPosition) {
+  const char sought[] = {'\0', '\t', '\n', '\r', '\x1A', '\x1F', ',', '"'};
+  const char passed[] = {' ', '!', '+', '-', '\x7F', '\x80', '\xFF', 'x'};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const Text plain(length, 'x');
+    EXPECT_FALSE(AnyControlByteOr(plain, ',', '"')) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : sought) {
+        Text text = plain;
+        text[at] = byte;
+        EXPECT_TRUE(AnyControlByteOr(text, ',', '"')) << length << " " << at << " " << int{byte};
+      }
+      for (const char byte : passed) {
+        Text text = plain;
+        text[at] = byte;
+        EXPECT_FALSE(AnyControlByteOr(text, ',', '"')) << length << " " << at << " " << int{byte};
+      }
+    }
+  }
+  // The two bytes are the caller's: a space among them is sought too.
+  EXPECT_TRUE(AnyControlByteOr("a b", ' ', '!'));
+  EXPECT_TRUE(AnyControlByteOr("ab!", ' ', '!'));
+  EXPECT_FALSE(AnyControlByteOr("a,b", ' ', '!'));
+  EXPECT_TRUE(AnyControlByteOr(std::string_view("abcdefghijklmnopq", 17).substr(1), 'q', 'q'));
+  EXPECT_FALSE(AnyControlByteOr(std::string_view("abcdefghijklmnopq", 16), 'q', 'q'));
 }
 
 TEST(TextOperationsTest, SameText) {
