@@ -97,28 +97,9 @@ const TextFiles::NameForms& TextFiles::FormsOf(const Text& name) {
 
 bool TextFiles::IsOpen(int n) const { return Find(n) != nullptr; }
 
-TextFiles::OpenFile* TextFiles::Find(int n) const {
-  if (n < kLowestFileNumber || n > kHighestFileNumber) return nullptr;
-  return table_[static_cast<std::size_t>(n)].get();
-}
-
 void TextFiles::CheckNumberFree(int n) const {
   if (n < kLowestFileNumber || n > kHighestFileNumber) RaiseError(kBadFileNameOrNumber);
   if (Find(n) != nullptr) RaiseError(kFileAlreadyOpen);
-}
-
-TextFiles::OpenFile& TextFiles::FileForReading(int n) const {
-  OpenFile* file = Find(n);
-  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
-  if (file->mode != Mode::kReading) RaiseError(kBadFileMode);
-  return *file;
-}
-
-TextFiles::OpenFile& TextFiles::FileForWriting(int n) const {
-  OpenFile* file = Find(n);
-  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
-  if (file->mode != Mode::kAppending) RaiseError(kBadFileMode);
-  return *file;
 }
 
 void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {

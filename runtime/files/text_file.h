@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/control/error_number.h"
+#include "runtime/control/run_time_error.h"
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/name_resolution.h"
 #include "runtime/files/resume_point.h"
@@ -251,6 +253,27 @@ class TextFiles {
   // The numbers in use, a bit each (bit n % 64 of word n / 64).
   std::array<std::uint64_t, (kHighestFileNumber + 64) / 64> open_bits_{};
 };
+
+// Looked up for every line and item read: inline, so that a read costs no
+// call to find its file.
+inline TextFiles::OpenFile* TextFiles::Find(int n) const {
+  if (n < kLowestFileNumber || n > kHighestFileNumber) return nullptr;
+  return table_[static_cast<std::size_t>(n)].get();
+}
+
+inline TextFiles::OpenFile& TextFiles::FileForReading(int n) const {
+  OpenFile* file = Find(n);
+  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (file->mode != Mode::kReading) RaiseError(kBadFileMode);
+  return *file;
+}
+
+inline TextFiles::OpenFile& TextFiles::FileForWriting(int n) const {
+  OpenFile* file = Find(n);
+  if (file == nullptr) RaiseError(kBadFileNameOrNumber);
+  if (file->mode != Mode::kAppending) RaiseError(kBadFileMode);
+  return *file;
+}
 
 }  // namespace dalvecor
 
