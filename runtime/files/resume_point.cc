@@ -74,7 +74,13 @@ void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWat
     return;
   }
   try {
-    known_bytes_.assign(block.substr(static_cast<std::size_t>(from)));
+    // The pass may have looked at the bytes known where they lie: then they
+    // are what it had in hand, and only those before S go.
+    if (block.data() == known_bytes_.data()) {
+      known_bytes_.erase(0, static_cast<std::size_t>(from));
+    } else {
+      known_bytes_.assign(block.substr(static_cast<std::size_t>(from)));
+    }
     known_ = true;
   } catch (const std::bad_alloc&) {
     known_ = false;

@@ -78,7 +78,9 @@ class ResumePoint {
   // Where a last-item pass over the file opened as `identity` starts.
   std::int64_t PassStart(const platform::FileIdentity& identity) const;
   // The file's bytes from PassStart(identity) to its end, when they are in
-  // hand; else nothing.
+  // hand; else nothing. They stay as they are until PassEnding: only an
+  // append to the file changes them, and the table appends to no file that
+  // is open for reading.
   std::optional<std::string_view> KnownBytes(const platform::FileIdentity& identity) const;
   // A last-item pass closing: `opened` is the identity it opened the file
   // with, before it read a byte, so a change made while it read is seen at

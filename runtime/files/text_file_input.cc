@@ -76,6 +76,29 @@ std::size_t RunLength(std::string_view bytes, const StopBytes& stop) {
   return i;
 }
 
+// How many bytes come before the first CR, LF or NUL: a line's own bytes.
+// Sixteen at a time, one compare finds every byte up to CR (a tab among
+// them); only such a byte is looked at on its own.
+std::size_t LineRunLength(std::string_view bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i last_candidate = _mm_set1_epi8(kCr);
+  while (i + 16 <= bytes.size()) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+    const int low = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, last_candidate), chunk));
+    if (low == 0) {
+      i += 16;
+      continue;
+    }
+    const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(low)));
+    if (kLineStops.stops[static_cast<unsigned char>(bytes[at])]) return at;
+    i = at + 1;  // a tab or another control byte: part of the line
+  }
+#endif
+  while (i < bytes.size() && !kLineStops.stops[static_cast<unsigned char>(bytes[i])]) ++i;
+  return i;
+}
+
 // Keeps the run of bytes in hand up to the next stop byte, and gives that
 // stop byte (consumed), or kEnd at the end of the text.
 int KeepUpToStop(TextReader& in, Text& text, const StopBytes& stop) {
@@ -326,7 +349,7 @@ void TextFiles::ReadLineInto(int n, Text& into) {
   // one copy, straight into `into`, since nothing can fail once the line
   // end is found.
   const std::string_view bytes = in.InHand();
-  const std::size_t run = RunLength(bytes, kLineStops);
+  const std::size_t run = LineRunLength(bytes);
   if (run < bytes.size() && run < kMaxTextLength && bytes[run] == kCr) {
     into.assign(bytes.data(), run);
     in.Skip(run + 1);

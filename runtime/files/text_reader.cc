@@ -16,9 +16,7 @@ TextReader::TextReader(std::string_view bytes)
 
 void TextReader::TakeKnownBytes(std::string_view bytes) {
   if (bytes.size() > kBlockSize) return;  // read as usual
-  if (!owned_) owned_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
-  std::memcpy(owned_.get(), bytes.data(), bytes.size());
-  data_ = owned_.get();
+  data_ = bytes.data();
   TakeInHand(bytes.size());
 }
 

@@ -51,6 +51,8 @@ class TextReader {
 
   // Before the first look: the file's bytes from the offset to its end are
   // these (at most kBlockSize of them), already in hand, so none is read.
+  // They are looked at where they lie, not copied: they must stay as they
+  // are while the reader reads, and block() gives them back.
   void TakeKnownBytes(std::string_view bytes);
 
   int Peek() {
