@@ -17,7 +17,7 @@ constexpr std::string_view kLogCopyStart = "QUAV: ";
 // A position of the last item: where `pattern` first stands, moved by `shift`,
 // as a single. 0 when the pattern is absent, so the shift alone remains.
 float Position(const Text& last_item, std::string_view pattern, std::int16_t shift) {
-  return Int16ToSingle(AddInt16(FindText(last_item, Text(pattern)), shift));
+  return Int16ToSingle(AddInt16(FindText(last_item, pattern), shift));
 }
 
 // The number that stands between two positions of the last item.
@@ -25,7 +25,7 @@ double NumberBetween(const Text& last_item, float start, float end) {
   const std::int16_t first = RoundToInt16(start);
   // The difference keeps full precision; it is not stored as a single first.
   const std::int16_t length = RoundToInt16(SubtractSingles(end, start));
-  return ParseNumber(SliceText(last_item, first, length));
+  return ParseNumber(SliceView(last_item, first, length));
 }
 
 // The texts the statements compare with or open by, made once for the run.
