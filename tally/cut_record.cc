@@ -1,6 +1,7 @@
 #include "tally/cut_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace dalvecor {
@@ -20,6 +21,49 @@ bool StartsLikeTotalHead(std::string_view bytes) {
   const std::size_t n = std::min(bytes.size(), kTotalHead.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (kTotalHead[i] == '9' ? !IsDigit(bytes[i]) : bytes[i] != kTotalHead[i]) return false;
+  }
+  return true;
+}
+
+// Eight bytes at a time, as one word: whether they have the shape of the
+// eight bytes of the head from `at` on, each '9' a digit and every other byte
+// itself. The shape's words are constants once the compiler has seen them.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+constexpr std::uint64_t kLowBits = kEachByte * 0x7F;
+
+std::uint64_t WordAt(const char* from) {
+  std::uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+// The high bit of each byte that is zero, and of no other: exact, as the
+// sums stay inside their bytes.
+std::uint64_t ZeroBytes(std::uint64_t word) {
+  return ~(((word & kLowBits) + kLowBits) | word) & kHighBits;
+}
+
+bool HasHeadShape(const char* bytes, std::size_t at) {
+  const std::uint64_t word = WordAt(bytes + at);
+  const std::uint64_t shape = WordAt(kTotalHead.data() + at);
+  const std::uint64_t digit_places = ZeroBytes(shape ^ (kEachByte * '9'));
+  const std::uint64_t digit_bytes = (digit_places >> 7) * 0xFF;
+  if (((word ^ shape) & ~digit_bytes) != 0) return false;
+  // A digit has no high bit, and its low seven bits lie in 0x30 to 0x39.
+  const std::uint64_t low = word & kLowBits;
+  const std::uint64_t at_least_0x30 = low + kEachByte * (0x80 - 0x30);
+  const std::uint64_t past_0x39 = low + kEachByte * (0x80 - 0x3A);
+  const std::uint64_t not_digits = (word | past_0x39 | ~at_least_0x30) & kHighBits;
+  return (not_digits & digit_places) == 0;
+}
+
+// The whole head, from words that together cover its bytes (the last two
+// overlap the ones before them).
+bool HasWholeHead(std::string_view line) {
+  static_assert(kTotalHead.size() == 36);
+  for (const std::size_t at : {0, 8, 16, 24, 28}) {
+    if (!HasHeadShape(line.data(), at)) return false;
   }
   return true;
 }
@@ -56,17 +100,7 @@ bool IsRecordPrefix(std::string_view bytes) {
 
 bool IsWholeTotalLine(std::string_view line) {
   if (line.size() < kTotalHead.size() + kMinutesAnd.size() + kSeconds.size()) return false;
-  // The head by its fixed shape: the words after the time in one compare,
-  // then the date's and time's separators and digits.
-  constexpr std::size_t kWordsAt = 19;
-  const char* const head = line.data();
-  if (std::memcmp(head + kWordsAt, kTotalHead.data() + kWordsAt, kTotalHead.size() - kWordsAt) !=
-      0) {
-    return false;
-  }
-  for (std::size_t i = 0; i < kWordsAt; ++i) {
-    if (kTotalHead[i] == '9' ? !IsDigit(head[i]) : head[i] != kTotalHead[i]) return false;
-  }
+  if (!HasWholeHead(line)) return false;
   if (!line.ends_with(kSeconds) || HoldsLineEndByte(line)) return false;
   const std::string_view between =
       line.substr(kTotalHead.size(), line.size() - kTotalHead.size() - kSeconds.size());

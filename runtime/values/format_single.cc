@@ -148,6 +148,16 @@ Text LayOutSingle(bool negative, const SignificantDigits& seven_digits) {
   return Text(text, LayOutSingleInto(negative, seven_digits, text));
 }
 
+namespace {
+
+// The general way, apart from the whole numbers' way so that theirs needs
+// no room for the digits.
+[[gnu::noinline]] std::size_t LayOutByDigits(float x, char* out) {
+  return LayOutSingleInto(std::signbit(x), RoundToSevenDigits(DigitsOfSingle(x)), out);
+}
+
+}  // namespace
+
 std::size_t FormatSingleInto(float x, char* out) {
   const bool negative = std::signbit(x);
   if (x == 0) {
@@ -180,7 +190,7 @@ std::size_t FormatSingleInto(float x, char* out) {
       return count + 1;
     }
   }
-  return LayOutSingleInto(negative, RoundToSevenDigits(DigitsOfSingle(x)), out);
+  return LayOutByDigits(x, out);
 }
 
 Text FormatSingle(float x) {

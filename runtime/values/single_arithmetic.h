@@ -33,8 +33,10 @@ long double SubtractSingles(float a, float b);
 float Int16ToSingle(std::int16_t n);
 
 // Nearest integer, ties to the even neighbour; error 6 when that lies outside
-// -32768 to 32767. Takes a stored single or an unstored 64-bit difference.
+// -32768 to 32767. Takes a stored single or an unstored 64-bit difference; a
+// single, or any double, takes the second form, which gives the same.
 std::int16_t RoundToInt16(long double value);
+std::int16_t RoundToInt16(double value);
 
 // True only when a is greater than b; equal values give false.
 bool GreaterThan(float a, float b);

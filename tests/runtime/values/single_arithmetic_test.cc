@@ -35,8 +35,12 @@ TEST(SingleArithmeticTest, RoundToInt16Table) {
 TEST(SingleArithmeticTest, RoundToInt16Overflow) {
   for (long double value : {32767.5L, -32768.5000001L, 40000.0L, -40000.0L, 1e30L}) {
     EXPECT_EQ(ErrorFrom([&] { RoundToInt16(value); }), kOverflow) << static_cast<double>(value);
+    const auto as_double = static_cast<double>(value);
+    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(as_double); }), kOverflow) << as_double;
   }
   EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nanl("")); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nan("")); }), kOverflow);
+  EXPECT_EQ(ErrorFrom([] { RoundToInt16(32767.5f); }), kOverflow);
 }
 
 TEST(SingleArithmeticTest, RoundToInt16OfAnUnstoredDifference) {
@@ -55,10 +59,15 @@ TEST(SingleArithmeticTest, RoundToInt16SweepsTheRange) {
   int mismatches = 0;
   const auto check = [&mismatches](long double value) {
     if (!(value >= -32768.5L && value < 32767.5L)) return;
-    const long double expected = std::nearbyintl(value);
-    if (RoundToInt16(value) == static_cast<int>(expected) || ++mismatches > 5) return;
+    const int expected = static_cast<int>(std::nearbyintl(value));
+    const auto as_double = static_cast<double>(value);
+    const bool held = static_cast<long double>(as_double) == value;
+    if ((RoundToInt16(value) == expected && (!held || RoundToInt16(as_double) == expected)) ||
+        ++mismatches > 5) {
+      return;
+    }
     ADD_FAILURE() << std::hexfloat << value << ": " << RoundToInt16(value) << " against "
-                  << static_cast<int>(expected);
+                  << expected;
   };
   for (int quarter = -4 * 32769; quarter <= 4 * 32768; ++quarter) {
     const long double value = quarter / 4.0L;
