@@ -32,10 +32,11 @@ bool SameText(const Text& a, const Text& b);
 
 // Position of the first occurrence of pattern in text, or 0. An empty text
 // gives 0 (also for an empty pattern); an empty pattern elsewhere gives 1.
-// Takes a text or its bytes where they stand: FindText(line, "Min"). Made
-// here, where it is called, as it runs for every log line: the library's
-// search looks for the pattern's first byte among the places where the
-// whole pattern fits, and compares the rest only there.
+// Takes a text or its bytes where they stand: FindText(line, "Min"). It is
+// defined here, so that it is compiled into each caller, as it runs for every
+// log line; the library's search looks for the pattern's first byte only
+// among the places where the whole pattern fits, and compares the rest only
+// where that byte stands.
 inline std::int16_t FindText(std::string_view text, std::string_view pattern) {
   if (text.empty()) return 0;
   const std::size_t found = text.find(pattern);
