@@ -1,6 +1,5 @@
 #include "runtime/values/text_operations.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "runtime/control/run_time_error.h"
@@ -57,23 +56,6 @@ bool AnyControlByteOr(std::string_view bytes, char a, char b) {
   }
   return false;
 #endif
-}
-
-std::string_view TailView(const Text& text, std::int16_t n) {
-  if (n < 0) RaiseError(kIllegalFunctionCall);
-  const std::string_view bytes = text;
-  const std::size_t count = static_cast<std::size_t>(n);
-  if (count >= bytes.size()) return bytes;
-  return bytes.substr(bytes.size() - count);
-}
-
-std::string_view SliceView(const Text& text, std::int16_t start, std::int16_t length) {
-  if (length < 0) RaiseError(kIllegalFunctionCall);
-  if (start < 1) RaiseError(kIllegalFunctionCall);
-  const std::string_view bytes = text;
-  const std::size_t first = static_cast<std::size_t>(start) - 1;
-  if (first >= bytes.size()) return {};
-  return bytes.substr(first, std::min(static_cast<std::size_t>(length), bytes.size() - first));
 }
 
 Text TailText(const Text& text, std::int16_t n) { return Text(TailView(text, n)); }

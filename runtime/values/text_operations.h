@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/control/run_time_error.h"
 #include "runtime/values/text.h"
 
 namespace dalvecor {
@@ -57,8 +58,24 @@ Text SliceText(const Text& text, std::int16_t start, std::int16_t length);
 
 // The bytes that TailText and SliceText give, with the same errors, looked at
 // where they stand in `text`, which must outlive the view and stay unchanged.
-std::string_view TailView(const Text& text, std::int16_t n);
-std::string_view SliceView(const Text& text, std::int16_t start, std::int16_t length);
+// Defined here, as FindText is: the summation takes three for every line.
+inline std::string_view TailView(const Text& text, std::int16_t n) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  const std::string_view bytes = text;
+  const auto count = static_cast<std::size_t>(n);
+  if (count >= bytes.size()) return bytes;
+  return bytes.substr(bytes.size() - count);
+}
+inline std::string_view SliceView(const Text& text, std::int16_t start, std::int16_t length) {
+  if (length < 0) RaiseError(kIllegalFunctionCall);
+  if (start < 1) RaiseError(kIllegalFunctionCall);
+  const std::string_view bytes = text;
+  const std::size_t first = static_cast<std::size_t>(start) - 1;
+  if (first >= bytes.size()) return {};
+  const std::size_t left = bytes.size() - first;
+  const auto wanted = static_cast<std::size_t>(length);
+  return bytes.substr(first, wanted < left ? wanted : left);
+}
 
 }  // namespace dalvecor
 
