@@ -58,8 +58,8 @@ bool HasHeadShape(const char* bytes, std::size_t at) {
   return (not_digits & digit_places) == 0;
 }
 
-// The whole head, from words that together cover its bytes (the last two
-// overlap the ones before them).
+// The whole head of a line at least as long as it, from words that together
+// cover its bytes (the last overlaps the one before it).
 bool HasWholeHead(std::string_view line) {
   static_assert(kTotalHead.size() == 36);
   for (const std::size_t at : {0, 8, 16, 24, 28}) {
