@@ -176,8 +176,11 @@ std::size_t FormatSingleInto(float x, char* out) {
   if (magnitude >= 1.0f && magnitude <= 9999999.0f) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) {
-      std::size_t count = 1;
-      for (std::uint32_t power = 10; power <= whole; power *= 10) ++count;
+      const std::size_t count = whole < 100     ? (whole < 10 ? 1 : 2)
+                                : whole < 10000 ? (whole < 1000 ? 3 : 4)
+                                                : (whole < 100000    ? 5
+                                                   : whole < 1000000 ? 6
+                                                                     : 7);
       out[0] = negative ? '-' : ' ';
       char* digit = out + 1 + count;  // written from the last digit back
       std::uint32_t rest = whole;
