@@ -2,6 +2,14 @@
 // total line before it; any other ending keeps the header line and the
 // restart. One elapsed line (4 minutes 17 seconds) over the worked example's
 // history (40 minutes 50 seconds) and a tail, both ways of reading.
+
+// GCC, with the sanitizers on, takes a member of the standard library's own
+// regex machinery for uninitialised; the pattern below is the independent
+// account of a total line's shape, so the false alarm is silenced here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "tally/cut_record.h"
 
 #include <gtest/gtest.h>
