@@ -330,6 +330,40 @@ void TakeItemValue(const Text& raw, Text& value) {
   value.assign(raw, first, raw.find_last_not_of(' ') + 1 - first);
 }
 
+// On a last-item pass, the common last item: the bytes in hand from the
+// position are all the text has left, and hold one unquoted item with no
+// comma, LF or NUL, ended by its CR (and LF) or by the end. Its value is
+// taken where it stands, as ScanItem and TakeItemValue would give it, and
+// the reader is left at the end. False, with nothing moved, for any other
+// bytes: the item reader judges those.
+bool TakePlainLastItem(TextReader& in, Text& into) {
+  const std::string_view bytes = in.InHand();
+  if (bytes.empty() || !in.InHandIsAllLeft()) return false;
+  std::size_t first = 0;
+  while (first < bytes.size() && bytes[first] == kSpace) ++first;
+  if (first == bytes.size() || bytes[first] == kQuote) return false;
+  const std::string_view rest = bytes.substr(first);
+  const std::size_t stop = RunLength(rest, kUnquotedStops);
+  std::size_t end = rest.size();  // past the item's line end
+  if (stop < rest.size()) {
+    if (rest[stop] != kCr) return false;
+    end = stop + 1;
+    if (end < rest.size() && rest[end] == kLf) ++end;
+  }
+  if (end != rest.size() || stop >= kMaxTextLength) return false;
+  const std::string_view raw = rest.substr(0, stop);
+  const std::size_t lead = raw.find_first_not_of(" \t\n");
+  if (lead == std::string_view::npos) {
+    into.clear();
+  } else if (raw[lead] == kQuote) {
+    return false;  // a quote after leading tabs opens the value
+  } else {
+    into.assign(raw.substr(lead, raw.find_last_not_of(' ') + 1 - lead));
+  }
+  in.Skip(bytes.size());
+  return true;
+}
+
 }  // namespace
 
 std::int16_t TextFiles::AtEnd(int n) { return FileForReading(n).reader->Peek() == kEnd ? -1 : 0; }
@@ -405,8 +439,16 @@ void TextFiles::ReadItemInto(int n, Text& into) {
   // reused.
   Text& raw = raw_item_;
   for (;;) {
-    // The items that more follow in hand are passed over without a copy.
-    if (file.pass == ReadingPass::kLastItem) in.Skip(SkipWholeItems(in.InHand()));
+    // The items that more follow in hand are passed over without a copy,
+    // and a plain last item is taken where it stands.
+    if (file.pass == ReadingPass::kLastItem) {
+      in.Skip(SkipWholeItems(in.InHand()));
+      const std::int64_t start = in.position();
+      if (TakePlainLastItem(in, into)) {
+        file.pass_watch.LastItemAt(start);
+        return;
+      }
+    }
     const std::int64_t start = in.position();
     ScanItem(in, raw);
     if (file.pass == ReadingPass::kWhole) {

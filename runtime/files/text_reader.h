@@ -76,6 +76,13 @@ class TextReader {
   // without reading.
   bool at_end() const { return ended_ || (next_ == size_ && ctrl_z_in_hand_); }
 
+  // Whether the bytes InHand() gives are all that is left of the text: once
+  // they are skipped, Peek() gives kEndOfText without reading.
+  bool InHandIsAllLeft() const {
+    return ctrl_z_in_hand_ || file_system_ == nullptr ||
+           block_offset_ + static_cast<std::int64_t>(size_) >= file_size_;
+  }
+
   // Once at the end: whether a Ctrl-Z, not the physical end, ended the text.
   bool ended_at_ctrl_z() const { return ctrl_z_in_hand_; }
 

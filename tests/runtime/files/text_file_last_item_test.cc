@@ -70,6 +70,14 @@ TEST(TextFileLastItemTest, ALastItemPassEndsAsAWholePassDoes) {
       {"the longest item there may be", longest + "\r\nz\r\n", {"z"}},
       {"nothing at all", "", {""}},
       {"a NUL dropped", "a\r\nb\0c"s, {"bc"}},
+      // Last items taken where they stand, and their near misses.
+      {"spaces and tabs around the last item", "a\r\n  \tb c  \r\n", {"b c"}},
+      {"a tab at the end of the last item stays", "a\r\nb\t\r\n", {"b\t"}},
+      {"a quote after a leading tab opens the last item", "a\r\n\t\"q\"r\r\n", {"q"}},
+      {"the last item the longest there may be", "a\r\n" + longest + "\r\n", {longest}},
+      {"the last item a byte too long", "a\r\n" + longest + "b\r\n", {"a", kIllegalFunctionCall}},
+      {"a CR, then not an LF, before the last item", "a\r\nb\r\rc", {"c"}},
+      {"an LF inside the last item", "a\r\nb\nc\r\n", {"bc"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
