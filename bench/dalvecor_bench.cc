@@ -12,8 +12,13 @@
 // close per elapsed line; and the required calls, the floor's cat plus, per
 // line, just the host calls that the program makes in the steady state (two
 // openings, three looks at the file, the write, two closings). Each run is
-// timed by waiting for it (wait4 in the launcher); every time shown is the
-// median of kRepeats runs, except the full re-read's single run. The host
+// timed by waiting for it (wait4 in the launcher). The program, the floor and
+// the required calls run in rounds, one after the other in each round, and so
+// do the two crowded-directory runs: every time shown is the median over the
+// rounds, and every ratio of the targets the median of that ratio taken round
+// by round, so that a machine growing busier or quieter meanwhile weighs on
+// both sides alike. Other times are medians of kRepeats runs, but the full
+// re-read's single run. The host
 // calls per elapsed line come from one more run under strace -c (file and
 // descriptor calls only), when strace is there. Also: the first previous-total
 // read of the 60 MB history by itself, against the reading alone, and a
@@ -46,6 +51,8 @@ namespace fs = std::filesystem;
 using Inputs = std::vector<std::pair<fs::path, std::string>>;  // file, name in the run
 
 constexpr int kRepeats = 5;
+// Of the variants whose times make the targets' ratios.
+constexpr int kRounds = 7;
 constexpr const char* kAwk = "/usr/bin/awk";
 constexpr const char* kCat = "/bin/cat";
 constexpr const char* kStrace = "/usr/bin/strace";
@@ -62,6 +69,11 @@ std::string Slurp(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 std::string Figure(double value, int decimals) {
@@ -136,27 +148,56 @@ class Bench {
                    const std::function<void(const fs::path&)>& prepare = {}) {
     std::vector<double> seconds;
     ChildResult result;
-    if (output.empty()) output = (scratch_ / (name + ".out")).string();
     for (int i = 0; i < repeats; ++i) {
-      const fs::path dir = scratch_ / "runs" / name;
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      for (const auto& [from, as] : inputs) {
-        fs::copy_file(from, dir / as);
-        Flush(dir / as);
-      }
-      if (prepare) prepare(dir);
-      const ChildResult run = RunChild(command, dir, output);
-      if (run.exit_status != 0) {
-        throw std::runtime_error(name + ": exit status " + std::to_string(run.exit_status));
-      }
+      const ChildResult run = RunOnce({name, command, inputs, output, prepare});
       seconds.push_back(run.seconds);
       result.peak_rss_kib = std::max(result.peak_rss_kib, run.peak_rss_kib);
       result.exit_status = run.exit_status;
     }
-    std::sort(seconds.begin(), seconds.end());
-    result.seconds = seconds[seconds.size() / 2];
+    result.seconds = Median(std::move(seconds));
     return result;
+  }
+
+  // One variant of a scenario: what Time takes, for RunInRounds.
+  struct Variant {
+    std::string name;
+    std::vector<std::string> command;
+    Inputs inputs;
+    std::string output = {};  // empty: a file beside the runs
+    std::function<void(const fs::path&)> prepare = {};
+  };
+
+  // Every variant once a round, in turn, for `rounds` rounds: a machine that
+  // grows busier or quieter meanwhile weighs on the variants alike, so a
+  // ratio of two of them taken round by round holds what the work itself
+  // costs. Gives each variant's runs, round by round.
+  std::vector<std::vector<ChildResult>> RunInRounds(const std::vector<Variant>& variants,
+                                                    int rounds) {
+    std::vector<std::vector<ChildResult>> runs(variants.size());
+    for (int round = 0; round < rounds; ++round) {
+      for (std::size_t v = 0; v < variants.size(); ++v) runs[v].push_back(RunOnce(variants[v]));
+    }
+    return runs;
+  }
+
+  // Over fresh copies of the inputs in the directory runs/<name>, which
+  // keeps what the run left.
+  ChildResult RunOnce(const Variant& variant) {
+    const std::string output =
+        variant.output.empty() ? (scratch_ / (variant.name + ".out")).string() : variant.output;
+    const fs::path dir = scratch_ / "runs" / variant.name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const auto& [from, as] : variant.inputs) {
+      fs::copy_file(from, dir / as);
+      Flush(dir / as);
+    }
+    if (variant.prepare) variant.prepare(dir);
+    const ChildResult run = RunChild(variant.command, dir, output);
+    if (run.exit_status != 0) {
+      throw std::runtime_error(variant.name + ": exit status " + std::to_string(run.exit_status));
+    }
+    return run;
   }
 
   // The file and descriptor calls of one more run of `command`, counted by
@@ -183,25 +224,65 @@ class Bench {
     return calls;
   }
 
-  // The floor of a run that reads `read` (names in the run directory) and
-  // appends one record per elapsed line: cat of those files into /dev/null,
-  // then `appender` over as many lines, each timed; and their calls.
-  struct Floored {
-    double seconds = 0;
-    long long calls = 0;
+  // The program over `inputs`, its floor and its required calls, timed in
+  // kRounds rounds (RunInRounds). The floor of a run that reads `read`
+  // (names in the run directory) and appends one record per elapsed line:
+  // cat of those files into /dev/null, then an open, 200-byte append and
+  // close for each of `lines`; the required calls: the same cat, then just
+  // the calls the program makes for each line. Every time and every ratio is
+  // the median over the rounds, a ratio taken round by round; and the host
+  // calls of each.
+  struct Compared {
+    ChildResult program;
+    double floor = 0, calls = 0;
+    double program_per_floor = 0, calls_per_floor = 0, program_per_calls = 0;
+    double program_less_calls = 0;  // seconds
+    long long floor_host_calls = -1, calls_host_calls = -1;
   };
-  Floored Floor(const std::string& name, const Inputs& inputs, const std::vector<std::string>& read,
-                const char* appender, long long lines) {
-    std::vector<std::string> command{kCat};
-    command.insert(command.end(), read.begin(), read.end());
-    const std::vector<std::string> appending{appender, "FLOOR.LOG", std::to_string(lines)};
-    Floored floored;
-    floored.seconds = Time(name + "-cat", command, inputs, kRepeats, kDevNull).seconds +
-                      Time(name + "-appends", appending, {}).seconds;
-    const long long cat_calls = CountCalls(name + "-cat", command, inputs);
-    const long long append_calls = CountCalls(name + "-appends", appending, {});
-    floored.calls = cat_calls < 0 || append_calls < 0 ? -1 : cat_calls + append_calls;
-    return floored;
+  Compared CompareWithFloor(const std::string& tag, const Inputs& inputs,
+                            const std::vector<std::string>& read, long long lines) {
+    std::vector<std::string> cat{kCat};
+    cat.insert(cat.end(), read.begin(), read.end());
+    const std::string count = std::to_string(lines);
+    const std::vector<Variant> variants = {
+        {tag + "-program", {DALVECOR_PROGRAM}, inputs},
+        {tag + "-floor-cat", cat, inputs, kDevNull},
+        {tag + "-floor-appends", {DALVECOR_FLOOR_APPEND, "FLOOR.LOG", count}, {}},
+        {tag + "-calls-cat", cat, inputs, kDevNull},
+        {tag + "-calls-appends", {DALVECOR_HOST_CALLS, "FLOOR.LOG", count}, {}},
+    };
+    const std::vector<std::vector<ChildResult>> runs = RunInRounds(variants, kRounds);
+    std::vector<double> program, floor, calls, program_per_floor, calls_per_floor,
+        program_per_calls, program_less_calls;
+    Compared compared;
+    for (int round = 0; round < kRounds; ++round) {
+      const auto r = static_cast<std::size_t>(round);
+      const double p = runs[0][r].seconds;
+      const double f = runs[1][r].seconds + runs[2][r].seconds;
+      const double c = runs[3][r].seconds + runs[4][r].seconds;
+      program.push_back(p);
+      floor.push_back(f);
+      calls.push_back(c);
+      program_per_floor.push_back(p / f);
+      calls_per_floor.push_back(c / f);
+      program_per_calls.push_back(p / c);
+      program_less_calls.push_back(p - c);
+      compared.program.peak_rss_kib =
+          std::max(compared.program.peak_rss_kib, runs[0][r].peak_rss_kib);
+    }
+    compared.program.seconds = Median(program);
+    compared.floor = Median(floor);
+    compared.calls = Median(calls);
+    compared.program_per_floor = Median(program_per_floor);
+    compared.calls_per_floor = Median(calls_per_floor);
+    compared.program_per_calls = Median(program_per_calls);
+    compared.program_less_calls = Median(program_less_calls);
+    const auto sum = [](long long a, long long b) { return a < 0 || b < 0 ? -1 : a + b; };
+    compared.floor_host_calls = sum(CountCalls(variants[1].name, cat, inputs),
+                                    CountCalls(variants[2].name, variants[2].command, {}));
+    compared.calls_host_calls = sum(CountCalls(variants[3].name, cat, inputs),
+                                    CountCalls(variants[4].name, variants[4].command, {}));
+    return compared;
   }
 
   // How the program's previous-total reads went, from one untimed run over
@@ -326,7 +407,9 @@ int Main(bool quick) {
     const std::string tag = "s1-" + std::to_string(lines);
     progress(scenario);
     std::vector<Row> rows;
-    const ChildResult mine = bench.Time(tag + "-program", {DALVECOR_PROGRAM}, log_only(log));
+    const Bench::Compared compared =
+        bench.CompareWithFloor(tag, log_only(log), {"KENWALLO.LOG"}, lines);
+    const ChildResult& mine = compared.program;
     s1_per_line[size] = mine.seconds / static_cast<double>(lines);
     if (size == 0) s1_small_rss = mine.peak_rss_kib;
     const std::string history = bench.History(tag + "-program");
@@ -352,25 +435,22 @@ int Main(bool quick) {
     while (!awk_total.empty() && awk_total.back() == '\n') awk_total.pop_back();
     checks.push_back(scenario + ": last total " + LastTotal(history) + ", awk's " + awk_total +
                      (LastTotal(history) == awk_total ? " (agree)" : " (DISAGREE)"));
-    const Bench::Floored floor =
-        bench.Floor(tag + "-floor", log_only(log), {"KENWALLO.LOG"}, DALVECOR_FLOOR_APPEND, lines);
-    rows.push_back({"", "floor", floor.seconds, 0,
+    rows.push_back({"", "floor", compared.floor, 0,
                     "cat of the log into /dev/null, then open, append, close a line",
-                    PerLine(floor.calls, lines)});
-    const Bench::Floored calls =
-        bench.Floor(tag + "-calls", log_only(log), {"KENWALLO.LOG"}, DALVECOR_HOST_CALLS, lines);
-    rows.push_back(
-        {"", "required calls", calls.seconds, 0, kRequiredCallsNote, PerLine(calls.calls, lines)});
+                    PerLine(compared.floor_host_calls, lines)});
+    rows.push_back({"", "required calls", compared.calls, 0, kRequiredCallsNote,
+                    PerLine(compared.calls_host_calls, lines)});
     if (size == 1) {
-      targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 2.75",
-                         mine.seconds / floor.seconds, mine.seconds / floor.seconds <= 2.75});
+      const double ratio = compared.program_per_floor;
+      targets.push_back({"S1 " + WithThousands(lines) + " lines: program / floor", "<= 2.75", ratio,
+                         ratio <= 2.75});
       figures.push_back({"S1 " + WithThousands(lines) + " lines: required calls / floor", "",
-                         calls.seconds / floor.seconds, true});
+                         compared.calls_per_floor, true});
       figures.push_back({"S1 " + WithThousands(lines) + " lines: program / required calls", "",
-                         mine.seconds / calls.seconds, true});
+                         compared.program_per_calls, true});
       figures.push_back(
           {"S1 " + WithThousands(lines) + " lines: program - required calls, us a line", "",
-           (mine.seconds - calls.seconds) * 1e6 / static_cast<double>(lines), true});
+           compared.program_less_calls * 1e6 / static_cast<double>(lines), true});
     }
     table.push_back(std::move(rows));
   }
@@ -385,7 +465,9 @@ int Main(bool quick) {
         "S2 " + Figure(history_bytes / 1e6, 0) + " MB, " + WithThousands(s2_lines) + " lines";
     progress(scenario);
     std::vector<Row> rows;
-    const ChildResult mine = bench.Time("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
+    const Bench::Compared compared = bench.CompareWithFloor(
+        "s2", with_history("log-s2"), {"DALVECOR.LOG", "KENWALLO.LOG"}, s2_lines);
+    const ChildResult& mine = compared.program;
     const long long program_calls =
         bench.CountCalls("s2-program", {DALVECOR_PROGRAM}, with_history("log-s2"));
     rows.push_back({scenario, "program", mine.seconds, mine.peak_rss_kib, "",
@@ -410,22 +492,17 @@ int Main(bool quick) {
     const ChildResult awk =
         bench.Time("s2-awk", {kAwk, kAwkProgram, "KENWALLO.LOG"}, log_only("log-s2"));
     rows.push_back({"", "awk", awk.seconds, awk.peak_rss_kib, "the log alone"});
-    const Bench::Floored floor =
-        bench.Floor("s2-floor", with_history("log-s2"), {"DALVECOR.LOG", "KENWALLO.LOG"},
-                    DALVECOR_FLOOR_APPEND, s2_lines);
-    rows.push_back({"", "floor", floor.seconds, 0,
+    rows.push_back({"", "floor", compared.floor, 0,
                     "cat of the history and the log into /dev/null, then the appends",
-                    PerLine(floor.calls, s2_lines)});
-    const Bench::Floored calls =
-        bench.Floor("s2-calls", with_history("log-s2"), {"DALVECOR.LOG", "KENWALLO.LOG"},
-                    DALVECOR_HOST_CALLS, s2_lines);
-    rows.push_back({"", "required calls", calls.seconds, 0, kRequiredCallsNote,
-                    PerLine(calls.calls, s2_lines)});
-    figures.push_back({"S2: program / required calls", "", mine.seconds / calls.seconds, true});
+                    PerLine(compared.floor_host_calls, s2_lines)});
+    rows.push_back({"", "required calls", compared.calls, 0, kRequiredCallsNote,
+                    PerLine(compared.calls_host_calls, s2_lines)});
+    figures.push_back({"S2: program / required calls", "", compared.program_per_calls, true});
+    figures.push_back({"S2: full re-read / floor", "", full / compared.floor, true});
     targets.push_back({"S2: full re-read / program", ">= 1000", full / mine.seconds,
                        full / mine.seconds >= 1000});
-    targets.push_back({"S2: program / floor", "<= 2", mine.seconds / floor.seconds,
-                       mine.seconds / floor.seconds <= 2});
+    targets.push_back({"S2: program / floor", "<= 2", compared.program_per_floor,
+                       compared.program_per_floor <= 2});
     const double grown_mib = (mine.peak_rss_kib - s1_small_rss) / 1024.0;
     targets.push_back({"S2 peak RSS - S1 " + WithThousands(s1_small) + " peak RSS, MiB (history " +
                            Figure(history_bytes / 1048576.0, 0) + " MiB)",
@@ -464,10 +541,10 @@ int Main(bool quick) {
         WithThousands(crowd_files) + " files, " + WithThousands(crowd_lines) + " lines";
     progress(scenario);
     std::vector<Row> rows;
-    double seconds[2] = {0, 0};
+    std::vector<Bench::Variant> variants;
     for (int lower = 0; lower < 2; ++lower) {
       const std::string spelling = lower ? "dalvecor.log" : "DALVECOR.LOG";
-      const auto crowd = [&](const fs::path& dir) {
+      const auto crowd = [&crowd_files, spelling](const fs::path& dir) {
         for (long long i = 0; i < crowd_files; ++i) {
           std::ofstream(dir / ("session-" + std::to_string(i) + ".txt"));
         }
@@ -477,16 +554,32 @@ int Main(bool quick) {
         fs::last_write_time(dir, old);
       };
       const std::string tag = std::string("crowd-") + (lower ? "lower" : "upper");
-      const ChildResult run =
-          bench.Time(tag, {DALVECOR_PROGRAM}, log_only("log-crowd"), 3, {}, crowd);
-      seconds[lower] = run.seconds;
-      const long long calls =
-          bench.CountCalls(tag, {DALVECOR_PROGRAM}, log_only("log-crowd"), crowd);
-      rows.push_back({lower ? "" : scenario, "history " + spelling, run.seconds, run.peak_rss_kib,
-                      "median of 3", PerLine(calls, crowd_lines)});
+      variants.push_back({tag, {DALVECOR_PROGRAM}, log_only("log-crowd"), {}, crowd});
     }
-    targets.push_back({"crowded directory: lower case / upper case", "<= 2",
-                       seconds[1] / seconds[0], seconds[1] / seconds[0] <= 2});
+    const std::vector<std::vector<ChildResult>> runs = bench.RunInRounds(variants, kRounds);
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+      const auto r = static_cast<std::size_t>(round);
+      ratios.push_back(runs[1][r].seconds / runs[0][r].seconds);
+    }
+    for (int lower = 0; lower < 2; ++lower) {
+      const Bench::Variant& variant = variants[static_cast<std::size_t>(lower)];
+      std::vector<double> seconds;
+      long peak_rss_kib = 0;
+      for (const ChildResult& run : runs[static_cast<std::size_t>(lower)]) {
+        seconds.push_back(run.seconds);
+        peak_rss_kib = std::max(peak_rss_kib, run.peak_rss_kib);
+      }
+      const long long calls =
+          bench.CountCalls(variant.name, variant.command, variant.inputs, variant.prepare);
+      rows.push_back({lower ? "" : scenario,
+                      std::string("history ") + (lower ? "dalvecor.log" : "DALVECOR.LOG"),
+                      Median(seconds), peak_rss_kib,
+                      "median of " + std::to_string(kRounds) + ", in rounds with the other",
+                      PerLine(calls, crowd_lines)});
+    }
+    const double ratio = Median(ratios);
+    targets.push_back({"crowded directory: lower case / upper case", "<= 2", ratio, ratio <= 2});
     table.push_back(std::move(rows));
   }
 
