@@ -119,6 +119,9 @@ std::string Wanted(const Step& step) {
   return step.error != 0 ? "error " + std::to_string(step.error) : step.result;
 }
 
+// Each case twice: by the reads that give a new text, then by ReadLineInto
+// and ReadItemInto into one text that every step reuses, which give the same
+// and, on a step that raises, leave the text as the step before left it.
 TEST_F(TextFileTest, ByteSequencesGiveTheirLinesItemsAndEnds) {
   for (const ReadCase& c : kReadCases) {
     SCOPED_TRACE(c.what);
@@ -130,18 +133,8 @@ TEST_F(TextFileTest, ByteSequencesGiveTheirLinesItemsAndEnds) {
       EXPECT_EQ(Perform(files, c.steps[i]), Wanted(c.steps[i])) << "step " << i + 1;
     }
     EXPECT_TRUE(files.IsOpen(1)) << "an error while reading leaves the file open";
-  }
-}
 
-// The same steps with ReadLineInto and ReadItemInto into one text that every
-// step reuses: each gives what the copying read gives, and a step that
-// raises leaves the text as the step before left it.
-TEST_F(TextFileTest, ReadingIntoAReusedTextGivesTheSameAndKeepsItOnAnError) {
-  for (const ReadCase& c : kReadCases) {
-    SCOPED_TRACE(c.what);
-    fakes::FakeFileSystem fs;
-    fs.AddFile("KENWALLO.LOG", c.bytes);
-    TextFiles files(fs);
+    files.CloseFile(1);
     files.OpenForReading("KENWALLO.LOG", 1);
     Text into = "left from before, longer than most lines here";
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -153,8 +146,8 @@ TEST_F(TextFileTest, ReadingIntoAReusedTextGivesTheSameAndKeepsItOnAnError) {
       const Text before = into;
       const int error = ErrorFrom(
           [&] { step.op == 'L' ? files.ReadLineInto(1, into) : files.ReadItemInto(1, into); });
-      EXPECT_EQ(error, step.error) << "step " << i + 1;
-      EXPECT_EQ(into, error != 0 ? before : step.result) << "step " << i + 1;
+      EXPECT_EQ(error, step.error) << "into, step " << i + 1;
+      EXPECT_EQ(into, error != 0 ? before : step.result) << "into, step " << i + 1;
     }
   }
 }
