@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tally/history_file.h"
+
 namespace dalvecor {
 namespace {
 
@@ -11,7 +13,6 @@ namespace {
 constexpr std::string_view kTotalHead = "99-99-9999 99:99:99     TOTAL TIME =";
 constexpr std::string_view kMinutesAnd = " Minutes and";
 constexpr std::string_view kSeconds = " Seconds";
-constexpr std::string_view kLogCopyStart = "QUAV: ";
 
 bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
 

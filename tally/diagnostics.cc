@@ -11,7 +11,6 @@ namespace dalvecor {
 namespace {
 
 constexpr std::string_view kLog = "KENWALLO.LOG";
-constexpr std::string_view kLogCopyStart = "QUAV: ";
 
 std::string StatementAddress(const ErrorLocation& location) {
   char address[16];

@@ -12,8 +12,6 @@
 namespace dalvecor {
 namespace {
 
-constexpr std::string_view kLogCopyStart = "QUAV: ";
-
 // A position of the last item: where `pattern` first stands, moved by `shift`,
 // as a single. 0 when the pattern is absent, so the shift alone remains.
 float Position(const Text& last_item, std::string_view pattern, std::int16_t shift) {
@@ -119,10 +117,7 @@ void AddRecordAppend(Machine& machine, ProgramState& state) {
   });
   // The copy is joined in the buffer the last record's copy used.
   control.Statement(0x0420, [&machine, &state] {
-    if (kLogCopyStart.size() + state.current_line.size() > kMaxTextLength) {
-      RaiseError(kIllegalFunctionCall);
-    }
-    state.log_copy.assign(kLogCopyStart).append(state.current_line);
+    JoinTextInto(state.log_copy, kLogCopyStart, state.current_line);
     machine.files.WriteLine(3, state.log_copy);
   });
   control.Statement(0x0430, [&machine, &state] { machine.files.WriteLine(3, state.total_line); });

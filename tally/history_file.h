@@ -24,6 +24,8 @@ inline constexpr std::string_view kHistoryFileName = "DALVECOR.LOG";
 inline constexpr std::string_view kHistoryFileRestartName = "Dalvecor.Log";
 inline constexpr std::string_view kHeaderLine = "Dalvecor - Written By Varnoth";
 inline constexpr std::size_t kSeparatorLength = 77;
+// What a record's copy of its elapsed line begins with.
+inline constexpr std::string_view kLogCopyStart = "QUAV: ";
 
 // The tally step's first statements: the recovery point, then the
 // previous-total read and its parse. The summation follows them.

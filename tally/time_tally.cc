@@ -16,8 +16,6 @@
 namespace dalvecor {
 namespace {
 
-constexpr std::string_view kLogCopyStart = "QUAV: ";
-
 // The quick check looks at the elapsed line alone: the log-copy start never
 // holds a byte it looks for.
 static_assert(std::ranges::none_of(kLogCopyStart, [](char byte) {

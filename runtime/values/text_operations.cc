@@ -1,5 +1,6 @@
 #include "runtime/values/text_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/control/run_time_error.h"
@@ -10,12 +11,15 @@
 
 namespace dalvecor {
 
-Text JoinText(const Text& a, const Text& b) {
+void JoinTextInto(Text& into, std::string_view a, std::string_view b) {
   if (a.size() + b.size() > kMaxTextLength) RaiseError(kIllegalFunctionCall);
+  into.assign(a).append(b);
+}
+
+Text JoinText(const Text& a, const Text& b) {
   Text joined;
-  joined.reserve(a.size() + b.size());
-  joined += a;
-  joined += b;
+  joined.reserve(std::min(a.size() + b.size(), kMaxTextLength));
+  JoinTextInto(joined, a, b);
   return joined;
 }
 

@@ -27,6 +27,9 @@ namespace dalvecor {
 
 // The bytes of a followed by those of b; error 5 when that exceeds 32767 bytes.
 Text JoinText(const Text& a, const Text& b);
+// The same into `into`, whose memory is reused: for a join made for every
+// elapsed line. On the error `into` is as it was.
+void JoinTextInto(Text& into, std::string_view a, std::string_view b);
 
 // Same length and the same byte at every position.
 bool SameText(const Text& a, const Text& b);

@@ -142,6 +142,14 @@ TEST(TextOperationsTest, JoinText) {
   const Text half(20000, 'x');
   EXPECT_EQ(ErrorFrom([&] { JoinText(half, half); }), kIllegalFunctionCall);
   EXPECT_EQ(ErrorFrom([&] { JoinText(longest, "y"); }), kIllegalFunctionCall);
+
+  // Into a text that holds something: replaced by the join, or left as it
+  // was on the error.
+  Text into = "before, longer than the join";
+  JoinTextInto(into, "QUAV: ", "line");
+  EXPECT_EQ(into, "QUAV: line");
+  EXPECT_EQ(ErrorFrom([&] { JoinTextInto(into, half, half); }), kIllegalFunctionCall);
+  EXPECT_EQ(into, "QUAV: line");
 }
 
 }  // namespace
