@@ -118,12 +118,12 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   }
   if (result.condition == HostCondition::kNotFound) {
     bool recalled = false;
-    const std::string spelt = SpellingInDirectory(name, full_name, &recalled, directory);
+    const std::string spelt = SpellingInDirectory(forms, &recalled, directory);
     if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
     // The remembered entry has gone: the directory decides again.
     if (result.condition == HostCondition::kNotFound && recalled) {
       name_memory_.Forget();
-      const std::string listed = SpellingInDirectory(name, full_name, &recalled, directory);
+      const std::string listed = SpellingInDirectory(forms, &recalled, directory);
       if (listed != entry) result = file_system_.Open(entry = listed, OpenMode::kRead, &handle);
     }
     if (result.condition == HostCondition::kNotFound) {
@@ -195,14 +195,15 @@ bool TextFiles::OpenRecalledSpelling(const NameForms& forms, std::string* entry,
 
 // The directory is listed only when the name memory cannot answer: the
 // directory has changed since, or changed too shortly before it was listed.
-std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled,
+std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalled,
                                            const std::optional<FileIdentity>& looked_already) {
+  const Text& full_name = forms.full_name;
   *recalled = false;
   FileIdentity directory;
   bool looked = false;
   // Only a name in the current directory is remembered. A look this opening
   // has made already serves: it was made before any listing that follows.
-  if (FormsOf(name).preferred == full_name) {
+  if (forms.preferred == full_name) {
     if (looked_already) directory = *looked_already;
     looked = looked_already.has_value() || LookAtCurrentDirectory(&directory);
   }
@@ -212,7 +213,7 @@ std::string TextFiles::SpellingInDirectory(const Text& name, const Text& full_na
       return *spelling;
     }
   }
-  std::string spelt = ResolveName(file_system_, name, PreferredEntryIs::kMissing).host_entry;
+  std::string spelt = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing).host_entry;
   if (looked) name_memory_.Remember(full_name, spelt, directory);
   return spelt;
 }

@@ -200,7 +200,7 @@ class TextFiles {
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   // `looked_already`: the directory as this opening has just looked at it.
-  std::string SpellingInDirectory(const Text& name, const Text& full_name, bool* recalled,
+  std::string SpellingInDirectory(const NameForms& forms, bool* recalled,
                                   const std::optional<platform::FileIdentity>& looked_already);
   // Opens, for reading, the entry the name memory recalls for the name,
   // when it recalls one other than the upper-case one; false, opening

@@ -316,25 +316,26 @@ std::size_t SkipWholeItems(std::string_view bytes) {
 // and LFs, either what a quote opens (up to the next quote), or the rest
 // without trailing spaces; a tab at the end stays. Assigned, so `value`
 // keeps its memory.
-void TakeItemValue(const Text& raw, Text& value) {
+void TakeItemValue(std::string_view raw, Text& value) {
   const std::size_t first = raw.find_first_not_of(" \t\n");
-  if (first == Text::npos) {
+  if (first == std::string_view::npos) {
     value.clear();
     return;
   }
   if (raw[first] == kQuote) {
     const std::size_t close = raw.find('"', first + 1);
-    value.assign(raw, first + 1, close == Text::npos ? Text::npos : close - first - 1);
+    value.assign(raw.substr(
+        first + 1, close == std::string_view::npos ? std::string_view::npos : close - first - 1));
     return;
   }
-  value.assign(raw, first, raw.find_last_not_of(' ') + 1 - first);
+  value.assign(raw.substr(first, raw.find_last_not_of(' ') + 1 - first));
 }
 
 // On a last-item pass, the common last item: the bytes in hand from the
 // position are all the text has left, and hold one unquoted item with no
-// comma, LF or NUL, ended by its CR (and LF) or by the end. Its value is
-// taken where it stands, as ScanItem and TakeItemValue would give it, and
-// the reader is left at the end. False, with nothing moved, for any other
+// comma, LF or NUL, ended by its CR (and LF) or by the end. Those bytes are
+// the raw item ScanItem would gather, so its value is taken from them where
+// they stand, and the reader is left at the end. False, with nothing moved, for any other
 // bytes: the item reader judges those.
 bool TakePlainLastItem(TextReader& in, Text& into) {
   const std::string_view bytes = in.InHand();
@@ -351,15 +352,7 @@ bool TakePlainLastItem(TextReader& in, Text& into) {
     if (end < rest.size() && rest[end] == kLf) ++end;
   }
   if (end != rest.size() || stop >= kMaxTextLength) return false;
-  const std::string_view raw = rest.substr(0, stop);
-  const std::size_t lead = raw.find_first_not_of(" \t\n");
-  if (lead == std::string_view::npos) {
-    into.clear();
-  } else if (raw[lead] == kQuote) {
-    return false;  // a quote after leading tabs opens the value
-  } else {
-    into.assign(raw.substr(lead, raw.find_last_not_of(' ') + 1 - lead));
-  }
+  TakeItemValue(rest.substr(0, stop), into);
   in.Skip(bytes.size());
   return true;
 }
@@ -441,15 +434,13 @@ void TextFiles::ReadItemInto(int n, Text& into) {
   for (;;) {
     // The items that more follow in hand are passed over without a copy,
     // and a plain last item is taken where it stands.
-    if (file.pass == ReadingPass::kLastItem) {
-      in.Skip(SkipWholeItems(in.InHand()));
-      const std::int64_t start = in.position();
-      if (TakePlainLastItem(in, into)) {
-        file.pass_watch.LastItemAt(start);
-        return;
-      }
-    }
+    const bool last_item_pass = file.pass == ReadingPass::kLastItem;
+    if (last_item_pass) in.Skip(SkipWholeItems(in.InHand()));
     const std::int64_t start = in.position();
+    if (last_item_pass && TakePlainLastItem(in, into)) {
+      file.pass_watch.LastItemAt(start);
+      return;
+    }
     ScanItem(in, raw);
     if (file.pass == ReadingPass::kWhole) {
       TakeItemValue(raw, into);
