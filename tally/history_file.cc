@@ -38,6 +38,16 @@ const Text& HistoryFileName() {
 
 }  // namespace
 
+std::optional<RunningTotal> TotalOfItem(const Text& item) {
+  if (SameText(item, HeaderLine())) return std::nullopt;
+  RunningTotal total;
+  total.minutes =
+      StoreSingle(NumberBetween(item, Position(item, "=", 2), Position(item, "Min", -1)));
+  total.seconds =
+      StoreSingle(NumberBetween(item, Position(item, "and", 4), Position(item, "Sec", -1)));
+  return total;
+}
+
 void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 

@@ -13,6 +13,7 @@
 #ifndef DALVECOR_TALLY_HISTORY_FILE_H_
 #define DALVECOR_TALLY_HISTORY_FILE_H_
 
+#include <optional>
 #include <string_view>
 
 #include "tally/machine.h"
@@ -26,6 +27,12 @@ inline constexpr std::string_view kHeaderLine = "Dalvecor - Written By Varnoth";
 inline constexpr std::size_t kSeparatorLength = 77;
 // What a record's copy of its elapsed line begins with.
 inline constexpr std::string_view kLogCopyStart = "QUAV: ";
+
+// The total that the previous-total read's parse takes from a last item,
+// none for the header line; it raises what the parse raises (5 for a
+// negative length, 13 or 6 from the number reading).
+//   "07-04-1995 13:05:09     TOTAL TIME = 46 Minutes and 20 Seconds" -> 46, 20
+std::optional<RunningTotal> TotalOfItem(const Text& item);
 
 // The tally step's first statements: the recovery point, then the
 // previous-total read and its parse. The summation follows them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "runtime/control/run_time_error.h"
@@ -39,8 +40,14 @@ bool RecordReadsBack(std::string_view line, std::string_view total_line) {
   record.append(kLogCopyStart).append(line).append("\r\n");
   record.append(total_line).append("\r\n");
   const ItemsRead read = ReadItemsOf(record);
-  return !read.quote_open && read.last_item == total_line &&
-         read.last_item_start == record.size() - total_line.size() - 2;
+  // A quote left open would swallow the next record: the reader must be
+  // back in step at the record's end.
+  if (read.quote_open) return false;
+  if (read.last_item == total_line) return true;
+  const std::optional<RunningTotal> read_back = TotalOfItem(read.last_item);
+  const std::optional<RunningTotal> written = TotalOfItem(Text(total_line));
+  return read_back && written && read_back->minutes == written->minutes &&
+         read_back->seconds == written->seconds;
 }
 
 // With no byte that ends, opens or drops anything, each of the record's lines

@@ -8,8 +8,9 @@
 // No recovery point is in force while it runs: an error here (13 for a field
 // such as "%1") ends the run with its report. Last comes the record check:
 // error 5, before anything is written, for a record this program could not
-// read back ("QUAV: " and the line longer than 32766 bytes, or a quote after
-// a comma that nothing closes, as in Call x, "open Elapsed: 00:01:00).
+// read back ("QUAV: " and the line longer than 32766 bytes, a quote after a
+// comma that nothing closes, as in Call x, "open Elapsed: 00:01:00, or a
+// record whose last item read back gives another total than its total line).
 #ifndef DALVECOR_TALLY_TIME_TALLY_H_
 #define DALVECOR_TALLY_TIME_TALLY_H_
 
@@ -25,11 +26,12 @@ void AddSummation(Machine& machine, ProgramState& state);
 
 // The record check's two ways, for the record of an elapsed line (its
 // log-copy line "QUAV: " and the line) and a total line. RecordReadsBack
-// reads the record as a later run's item reader would, raising 5 for an item
-// of the longest text. RecordSurelyReadsBack answers without reading, from
-// lines with no control byte, comma or quote and a total line with no space
-// at either end: true only when the reading would give true, false when it
-// cannot tell.
+// reads the record as a later run's item reader would: true when no quote is
+// left open and the last item is the total line or parses to its total
+// ("Elapsed:,\n" reads back: its LF before the CR ends no item). It raises 5
+// for an item of the longest text, and what the parse of a last item raises. RecordSurelyReadsBack
+// answers without reading, from lines with no control byte, comma or quote and a total line with no
+// space at either end: true only when the reading would give true, false when it cannot tell.
 bool RecordReadsBack(std::string_view line, std::string_view total_line);
 bool RecordSurelyReadsBack(std::string_view line, std::string_view total_line);
 

@@ -120,16 +120,16 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        0,
        kOldHistory + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
        kLfWarning},
+      // Its field "CARRIER\n" adds nothing, and the record, whose LF before
+      // the CR ends no item, reads back to the same total.
       {"a log whose lines end in LF",
        "CONNECT 2400\n" + kLine + "\nNO CARRIER\n",
        kOldHistory,
        {},
-       FatalReport("Illegal function call", "0370"),
-       1,
-       kOldHistory,
-       "dalvecor: KENWALLO.LOG line 1: the elapsed line would make a record the history could "
-       "not read back\n" +
-           kLfWarning},
+       "",
+       0,
+       kOldHistory + Record("CONNECT 2400\n" + kLine + "\nNO CARRIER\n", " 40", " 50"),
+       kLfWarning},
       // A CR ends the first line: no warning, though the LF stays in it.
       {"a log with an LF and a CR",
        "CONNECT 2400\n" + Crlf(kLine),

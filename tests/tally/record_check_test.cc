@@ -61,6 +61,33 @@ TEST(RecordCheckTest, ARecordThatCouldNotBeReadBackIsRefused) {
   }
 }
 
+// A record whose last item does not start where its total line does is still
+// written when reading it back gives the same total: after a comma, an LF
+// that a CR follows ends no item, so the last item runs from the LF over the
+// total line's bytes. A log's last line, with no CR, can end so.
+TEST(RecordCheckTest, ARecordThatReadsBackToTheSameTotalIsWritten) {
+  const std::string total = "07-04-1995 13:05:09     TOTAL TIME = 40 Minutes and 50 Seconds";
+  EXPECT_TRUE(RecordReadsBack("Elapsed:,\n", total));
+  EXPECT_TRUE(RecordReadsBack("a, b,\n", total));
+  // Read back, these give another total, or leave a quote open.
+  EXPECT_FALSE(RecordReadsBack("Elapsed:,=\n", total));
+  EXPECT_FALSE(RecordReadsBack("Elapsed:,\"", total));
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    // The field "apsed:,\n" adds nothing: the record repeats 40:50.
+    host.fs.AddFile(kLog, "Elapsed:,\n");
+    host.fs.AddFile(kHistory, kOldHistory);
+    const std::string first = kOldHistory + Record("Elapsed:,\n", " 40", " 50");
+    ExpectRun(host, reading, {0, "", first});
+    // The next run reads it back.
+    FakeHost next;
+    next.fs.AddFile(kLog, "Elapsed: 00:01:00\r\n");
+    next.fs.AddFile(kHistory, first);
+    ExpectRun(next, reading, {0, "", first + Record("Elapsed: 00:01:00", " 41", " 50")});
+  }
+}
+
 // The check comes after a restart as well: the header line that the failed
 // read wrote stays, and nothing of the record follows it.
 TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesOnlyTheHeaderLine) {
