@@ -1,23 +1,23 @@
-// A history that ends in a record cut short: a full disk, a killed run or a
-// power loss left part of the last record, or NULs, after a whole total line.
-// The running total then goes on from that total line, instead of from zero.
+// Where the running total goes on when the history's last item gives none:
+// the last whole total line (or header line) of its text stands for it.
 //
-// A whole total line is, in full, with 9 for a digit:
+// The text is the history as the item reader sees it: up to its first
+// Ctrl-Z, NULs dropped. A whole total line starts the text or follows CR LF,
+// has the shape, with 9 for a digit and <any> bytes with no CR or LF,
 //   99-99-9999 99:99:99     TOTAL TIME =<any> Minutes and<any> Seconds
-// where <any> holds no CR and no LF. The history ends in a cut record when,
-// in its text with NULs dropped, its last whole total line (one that starts
-// the text or follows an LF, and ends in CR LF) is at most 32766 bytes long
-// and what follows its CR LF is a proper prefix of one record: 77 hyphens
-// CR LF, "QUAV: " and bytes with no CR, CR LF, then the first bytes of a
-// total line. Something must follow that CR LF, be it only NULs.
-//   "...40 Minutes and 50 Seconds\r\n-----"    -> goes on from 40:50
-//   "...40 Minutes and 50 Seconds\r\n\0\0\0"   -> goes on from 40:50
-//   "...40 Minutes and 50 Seconds\r\njunk"     -> not a cut record
+// and is followed by CR LF, by the 77 hyphens and CR LF of a record glued
+// to it, or by the end of the text, alone or after a lone CR. A header line
+// starts the text or follows CR LF, and is followed by CR LF or the end.
+// The anchor is the last line of either kind.
+//   "...40 Minutes and 50 Seconds\r\n-----"      -> anchor 40:50, a record cut short
+//   "...40 Minutes and 50 Seconds\r\n\0\0\0"    -> anchor 40:50, the last line
+//   "...40 Minutes and 50 Seconds-----(77)\r\n"  -> anchor 40:50, a record glued on
+//   "...40 Minutes and 50 Seconds\r\njunk"       -> anchor 40:50, junk after it
+//   "...Seconds\r\nQUAV: a\n07-04-1995 ...Seconds" -> the LF starts no line
 #ifndef DALVECOR_TALLY_CUT_RECORD_H_
 #define DALVECOR_TALLY_CUT_RECORD_H_
 
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "runtime/files/text_file.h"
@@ -30,19 +30,35 @@ inline constexpr std::size_t kLongestTotalLine = kMaxTextLength - 1;
 // less than a whole total line.
 inline constexpr std::size_t kLongestRecordPrefix = 79 + kMaxTextLength + 2 + kLongestTotalLine;
 // How far back the look must reach: the record prefix, the total line with
-// its CR LF, and the LF before it.
-inline constexpr std::size_t kCutRecordLookBack = kLongestRecordPrefix + kLongestTotalLine + 3;
+// its CR LF, and the CR LF before it.
+inline constexpr std::size_t kCutRecordLookBack = kLongestRecordPrefix + kLongestTotalLine + 4;
 
 bool IsWholeTotalLine(std::string_view line);
 
-struct CutRecord {
-  Text total_line;     // the last whole total line, without its CR LF
-  bool line_end_owed;  // the text does not end in CR LF
+enum class AnchorKind { kNone, kHeaderLine, kTotalLine };
+
+struct HistoryEnd {
+  AnchorKind anchor = AnchorKind::kNone;
+  Text anchor_line;  // a total line's bytes, without what follows them
+  // The anchor is the text's last line, and the last item is that line.
+  bool last_item_is_anchor = false;
+  // What follows the anchor is a proper prefix of one record (nothing, a
+  // record cut short, the separator of a record glued on).
+  bool record_cut_after_anchor = false;
+  std::size_t bytes_after_anchor = 0;
+  // The text is not empty and does not end in CR LF: the next line
+  // appended owes one first.
+  bool line_end_owed = false;
+  // The text's lines end in LF alone: a copy converted its line ends.
+  bool lf_line_ends = false;
+  // A Ctrl-Z ends the text before the append point's window.
+  bool ctrl_z_before_append_window = false;
 };
 
-// The cut record that `tail` (the last kCutRecordLookBack bytes of the
-// text, or all of it) ends in, if any.
-std::optional<CutRecord> FindCutRecord(const TextTail& tail);
+// What `tail` (the last bytes of the text, or all of it) says, with the
+// previous-total read's last item. When the tail does not reach back to a
+// line start before the anchor, that anchor is not seen.
+HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item);
 
 }  // namespace dalvecor
 

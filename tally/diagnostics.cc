@@ -4,6 +4,7 @@
 
 #include "runtime/control/error_message.h"
 #include "runtime/control/error_number.h"
+#include "runtime/files/text_file.h"
 #include "runtime/values/text.h"
 #include "tally/history_file.h"
 
@@ -60,6 +61,7 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
     return LogLine(state_.log_lines_read + 1) + ": the line is " + std::to_string(kMaxTextLength) +
            " bytes or longer";
   }
+  if (at == 0x0243) return CtrlZBeforeAppendsMessage();
   if (ReadsTheHistory(at) && number == kInputPastEndOfFile) {
     return History() + ": the last line is not a total line (it ends in spaces)";
   }
@@ -88,7 +90,35 @@ std::vector<std::string> ProgramDiagnostics::Warnings() const {
                        ": warning: it holds line feeds but no carriage return; lines end only "
                        "at a carriage return, so it was read as one line");
   }
+  if (state_.passed_over) warnings.push_back(PassedOverWarning(state_));
+  if (state_.history_lf_line_ends) warnings.push_back(LfHistoryWarning());
   return warnings;
+}
+
+std::string PassedOverWarning(const ProgramState& state) {
+  const std::size_t bytes = state.bytes_passed_over;
+  // NULs are no part of the text: a power loss's NULs alone are told as such.
+  const std::string what =
+      bytes == 0   ? "the NUL bytes at its end were"
+      : bytes == 1 ? "its last byte, not a whole record, was"
+                   : "its last " + std::to_string(bytes) + " bytes, not a whole record, were";
+  return History() + ": warning: " + what + " passed over; the total went on from the " +
+         (state.passed_over_to_header ? "header line" : "last whole total line") + " before them";
+}
+
+std::string LfHistoryWarning() {
+  return History() +
+         ": warning: its lines end in a line feed alone, as a copy that converted its line "
+         "ends leaves them, and the total is read from CR LF lines only; convert it back, "
+         "e.g. with unix2dos " +
+         History() + " or sed -i 's/$/\\r/' " + History();
+}
+
+std::string CtrlZBeforeAppendsMessage() {
+  return History() + ": a Ctrl-Z ends its text more than " +
+         std::to_string(TextFiles::kAppendPointWindow) +
+         " bytes before the end of the file, so a record appended could never be read back; "
+         "nothing was written";
 }
 
 }  // namespace dalvecor

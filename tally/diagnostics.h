@@ -41,6 +41,17 @@ class ProgramDiagnostics : public ErrorDescriber {
   const ProgramState& state_;
 };
 
+// The warnings and the message about the history's end, each one line:
+//   DALVECOR.LOG: warning: its last 5 bytes, not a whole record, were passed
+//     over; the total went on from the last whole total line before them
+//   DALVECOR.LOG: warning: its lines end in a line feed alone, ...; convert it
+//     back, e.g. with unix2dos DALVECOR.LOG or sed -i 's/$/\r/' DALVECOR.LOG
+//   DALVECOR.LOG: a Ctrl-Z ends its text more than 128 bytes before the end of
+//     the file, so a record appended could never be read back; nothing was written
+std::string PassedOverWarning(const ProgramState& state);
+std::string LfHistoryWarning();
+std::string CtrlZBeforeAppendsMessage();
+
 // Whether a line holds a line feed and no carriage return.
 bool HoldsBareLineFeeds(std::string_view line);
 

@@ -1,7 +1,5 @@
 #include "tally/history_file.h"
 
-#include <optional>
-
 #include "runtime/control/run_time_error.h"
 #include "runtime/values/integer_arithmetic.h"
 #include "runtime/values/parse_number.h"
@@ -36,6 +34,28 @@ const Text& HistoryFileName() {
   return name;
 }
 
+// The first anchor that stands this run is told once on standard error.
+void NotePassedOver(ProgramState& state) {
+  if (state.passed_over) return;
+  state.passed_over = true;
+  state.bytes_passed_over = state.history_end.bytes_after_anchor;
+  state.passed_over_to_header = state.history_end.anchor == AnchorKind::kHeaderLine;
+}
+
+// The anchor in place of the last item: its total line, or the header line,
+// which leaves the values in hand.
+// A header line takes no parse, so nothing is left to go back to.
+void StandAnchor(ProgramState& state, ProgramState::AnchorUse use) {
+  if (state.history_end.anchor == AnchorKind::kHeaderLine) {
+    state.last_item = HeaderLine();
+    state.anchor_use = ProgramState::AnchorUse::kNone;
+    NotePassedOver(state);
+  } else {
+    state.last_item = state.history_end.anchor_line;
+    state.anchor_use = use;
+  }
+}
+
 }  // namespace
 
 std::optional<RunningTotal> TotalOfItem(const Text& item) {
@@ -55,6 +75,8 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   control.Statement(0x0200, [&control, &state] {
     control.SetRecoveryPoint(kRestartPath);
     state.restarted = false;
+    state.line_end_owed = false;
+    state.anchor_use = ProgramState::AnchorUse::kNone;
   });
   // Only the last item is wanted, so the pass may go on from where the last
   // one's last item began; the file is opened all the same, so that every
@@ -73,27 +95,49 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   control.Statement(0x0230, [&machine, &state] { machine.files.ReadItemInto(2, state.last_item); });
   control.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   control.Label(kReadDone);
-  // A last item that is neither the header line nor a whole total line: a
-  // record cut short may stand after the last whole total line, and that
-  // total is where the running total goes on. The look back is taken while
-  // the file is still open and only on this rare path.
-  control.Branch(0x0244, [&state] {
-    return SameText(state.last_item, HeaderLine()) || IsWholeTotalLine(state.last_item)
-               ? Flow::GoTo(kCloseHistory)
-               : Flow::Next();
+  // The end of the text: a last item that is the text's last line needs only
+  // its own bytes and the line ends around them; any other needs the look
+  // back, taken while the file is still open and only on this rare path.
+  control.Statement(0x0242, [&machine, &state] {
+    const std::size_t near = state.last_item.size() + 4;
+    state.history_end = ReadHistoryEnd(machine.files.ReadTextTail(2, near), state.last_item);
+    if (!state.history_end.last_item_is_anchor) {
+      state.history_end =
+          ReadHistoryEnd(machine.files.ReadTextTail(2, kCutRecordLookBack), state.last_item);
+    }
+    state.line_end_owed = state.history_end.line_end_owed;
+    if (state.history_end.lf_line_ends) state.history_lf_line_ends = true;
   });
-  control.Statement(0x0248, [&machine, &state] {
-    const std::optional<CutRecord> cut =
-        FindCutRecord(machine.files.ReadTextTail(2, kCutRecordLookBack));
-    if (!cut) return;
-    state.last_item = cut->total_line;
-    state.line_end_owed = cut->line_end_owed;
+  // A Ctrl-Z that the append point's window does not reach ends the text
+  // before anything appended: a record there could never be read back, so
+  // the run ends before writing one.
+  control.Statement(0x0243, [&control, &state] {
+    if (!state.history_end.ctrl_z_before_append_window) return;
+    control.SetRecoveryPoint(kNoLocation);
+    RaiseError(kIllegalFunctionCall);
+  });
+  control.Branch(0x0244, [&state] {
+    return state.history_end.last_item_is_anchor ? Flow::GoTo(kCloseHistory) : Flow::Next();
+  });
+  // The anchor stands for a last item that ends in a record cut short; for
+  // any other, only when the last item's parse fails (the restart path).
+  control.Statement(0x0248, [&state] {
+    const HistoryEnd& end = state.history_end;
+    state.total_before_read = state.previous_total;
+    if (end.anchor == AnchorKind::kNone) return;
+    if (!end.record_cut_after_anchor) {
+      state.anchor_use = ProgramState::AnchorUse::kIfParseFails;
+      return;
+    }
+    state.item_passed_over = state.last_item;
+    StandAnchor(state, ProgramState::AnchorUse::kStanding);
   });
   control.Label(kCloseHistory);
   control.Statement(0x0250, [&machine] { machine.files.CloseFile(2); });
   control.Branch(0x0260, [&state] {
     return SameText(state.last_item, HeaderLine()) ? Flow::GoTo(kSummation) : Flow::Next();
   });
+  control.Label(kParse);
   // The parse: each position as an integer, held as a single.
   control.Statement(0x0270, [&state] { state.minutes_start = Position(state.last_item, "=", 2); });
   control.Statement(0x0280, [&state] { state.minutes_end = Position(state.last_item, "Min", -1); });
@@ -109,6 +153,13 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   control.Statement(0x02C0, [&state] {
     state.previous_total.seconds =
         StoreSingle(NumberBetween(state.last_item, state.seconds_start, state.seconds_end));
+  });
+  control.Statement(0x02C8, [&state] {
+    if (state.anchor_use == ProgramState::AnchorUse::kStanding ||
+        state.anchor_use == ProgramState::AnchorUse::kStandingAfterFailure) {
+      NotePassedOver(state);
+    }
+    state.anchor_use = ProgramState::AnchorUse::kNone;
   });
 }
 
@@ -143,6 +194,38 @@ void AddRestartPath(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
   control.Label(kRestartPath);
+  // A parse that failed on the anchor that stood for the last item: the
+  // last item's own parse, as if there were no anchor. A parse of the last
+  // item that failed: the anchor stands for it, unless its own parse failed
+  // too, which leaves what the last item's parse stored.
+  control.Branch(0x04F0, [&control, &state] {
+    using AnchorUse = ProgramState::AnchorUse;
+    switch (state.anchor_use) {
+      case AnchorUse::kNone: return Flow::Next();
+      case AnchorUse::kStanding:
+        state.anchor_use = AnchorUse::kNone;
+        state.last_item = state.item_passed_over;
+        state.previous_total = state.total_before_read;
+        break;
+      case AnchorUse::kIfParseFails:
+        state.total_after_failed_parse = state.previous_total;
+        state.item_passed_over = state.last_item;
+        state.previous_total = state.total_before_read;
+        StandAnchor(state, AnchorUse::kStandingAfterFailure);
+        if (state.history_end.anchor == AnchorKind::kHeaderLine) {
+          control.SetRecoveryPoint(kRestartPath);
+          control.ResumeAt(kSummation);
+        }
+        break;
+      case AnchorUse::kStandingAfterFailure:
+        state.anchor_use = AnchorUse::kNone;
+        state.last_item = state.item_passed_over;
+        state.previous_total = state.total_after_failed_parse;
+        return Flow::Next();
+    }
+    control.SetRecoveryPoint(kRestartPath);
+    control.ResumeAt(kParse);
+  });
   control.Statement(
       0x0500, [&machine] { machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
   control.Statement(0x0508, [&machine, &state] {

@@ -7,6 +7,7 @@
 
 #include "runtime/control/control.h"
 #include "runtime/values/text.h"
+#include "tally/cut_record.h"
 
 namespace dalvecor {
 
@@ -33,9 +34,25 @@ struct ProgramState {
   float minutes_end = 0;
   float seconds_start = 0;
   float seconds_end = 0;
-  // A cut record's bytes do not end in CR LF: the next line appended for this
-  // elapsed line, header or separator, owes one first.
+  // What the end of the history's text said at this elapsed line's read.
+  HistoryEnd history_end;
+  // The history's text is not empty and does not end in CR LF: the next line
+  // appended for this elapsed line, header or separator, owes one first.
   bool line_end_owed = false;
+  // Whether the anchor may stand, or stands, for a last item that gives no
+  // total; the item and the values in hand before the read, to go back to.
+  enum class AnchorUse { kNone, kIfParseFails, kStanding, kStandingAfterFailure };
+  AnchorUse anchor_use = AnchorUse::kNone;
+  Text item_passed_over;
+  RunningTotal total_before_read;
+  RunningTotal total_after_failed_parse;
+  // The first time this run an anchor stood for the last item: how many
+  // bytes after it were passed over, and whether it was the header line.
+  bool passed_over = false;
+  std::size_t bytes_passed_over = 0;
+  bool passed_over_to_header = false;
+  // A history whose line ends were converted to LF alone was read.
+  bool history_lf_line_ends = false;
   // The restart path ran for this elapsed line; it runs once at most.
   bool restarted = false;
 
@@ -61,6 +78,7 @@ enum ProgramLocation : Location {
   kReadNextItem,
   kReadDone,
   kCloseHistory,
+  kParse,
 };
 
 // The code segment that every error location of the program names; each

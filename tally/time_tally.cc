@@ -65,7 +65,11 @@ void AddSummation(Machine& machine, ProgramState& state) {
   // An error in the summation would meet the restart path only to come back
   // here and fail the same way: it ends the run at once with its report.
   control.Label(kSummation);
-  control.Statement(0x02F0, [&control] { control.SetRecoveryPoint(kNoLocation); });
+  // Past the parse no anchor stands in for the last item any more.
+  control.Statement(0x02F0, [&control, &state] {
+    control.SetRecoveryPoint(kNoLocation);
+    state.anchor_use = ProgramState::AnchorUse::kNone;
+  });
   // The field is kept in the variable's own buffer, and its two numbers are
   // read where they stand in it.
   control.Statement(0x0300,

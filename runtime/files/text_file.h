@@ -55,7 +55,10 @@ struct TextTail {
   std::string bytes;             // the last bytes of the text, NULs dropped
   bool whole = false;            // `bytes` begin at the text's first byte
   bool ends_in_nul = false;      // the text's last byte is a NUL
-  bool ended_at_ctrl_z = false;  // a Ctrl-Z ends the text (then `bytes` is empty)
+  bool ended_at_ctrl_z = false;  // a Ctrl-Z ends the text
+  // That Ctrl-Z lies before the append point's window, so a line appended
+  // would stand behind it, where no read reaches.
+  bool ctrl_z_before_append_window = false;
 };
 
 // What reading `bytes` item by item from their first byte gives, as ReadItem
@@ -115,7 +118,7 @@ class TextFiles {
   void ReadItemInto(int n, Text& into);
   // The last `most` bytes (NULs not counted) of file n's text, for a file
   // open for reading: the rest of the text is passed over first, as a read
-  // to the end would. Nothing is read when a Ctrl-Z ends the text. A refused
+  // to the end would, so a Ctrl-Z ends what is kept. A refused
   // read raises its error as ReadItem does; 52 and 54 as for AtEnd.
   TextTail ReadTextTail(int n, std::size_t most);
 

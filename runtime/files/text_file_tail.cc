@@ -3,6 +3,7 @@
 // file backwards in blocks, so it costs nothing more than the bytes it keeps
 // (and the NULs among them), however long the file.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "runtime/files/host_error_mapping.h"
@@ -22,18 +23,19 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
   while (!in.InHand().empty()) in.Skip(in.InHand().size());
 
   TextTail tail;
-  if (in.ended_at_ctrl_z()) {
-    tail.ended_at_ctrl_z = true;
-    return tail;
-  }
   std::int64_t from = in.position();
   const auto block = std::make_unique_for_overwrite<char[]>(kTailBlock);
-  std::string kept;  // backwards: the last byte first
-  bool last_byte_seen = false;
-  while (from > 0 && kept.size() < most) {
-    const std::size_t wanted = static_cast<std::size_t>(
-        std::min<std::int64_t>(from, static_cast<std::int64_t>(kTailBlock)));
-    const std::int64_t start = from - static_cast<std::int64_t>(wanted);
+  // `wanted` bytes from `start` into the block: from the reader's block when
+  // it holds them all (the steady state's look at the last line asks the
+  // host nothing), else from the host. Fewer only at the end of the file.
+  const std::string_view in_hand = in.block();
+  const std::int64_t in_hand_at = in.block_offset();
+  const auto read_range = [&](std::int64_t start, std::size_t wanted) {
+    if (start >= in_hand_at && start + static_cast<std::int64_t>(wanted) <=
+                                   in_hand_at + static_cast<std::int64_t>(in_hand.size())) {
+      std::memcpy(block.get(), in_hand.data() + (start - in_hand_at), wanted);
+      return wanted;
+    }
     std::size_t have = 0;
     while (have < wanted) {
       std::size_t got = 0;
@@ -44,6 +46,28 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
       if (got == 0) break;
       have += got;
     }
+    return have;
+  };
+  if (in.ended_at_ctrl_z()) {
+    tail.ended_at_ctrl_z = true;
+    // The Ctrl-Z and the bytes after it: more than the window holds when
+    // the one more byte asked for is there too.
+    constexpr std::size_t kBeyondWindow = TextFiles::kAppendPointWindow + 1;
+    tail.ctrl_z_before_append_window = read_range(from, kBeyondWindow) == kBeyondWindow;
+  }
+  std::string kept;  // backwards: the last byte first
+  bool last_byte_seen = false;
+  // A short look needs no whole block of the host's.
+  const std::int64_t step =
+      static_cast<std::int64_t>(std::min(kTailBlock, std::max<std::size_t>(most, 256)));
+  while (from > 0 && kept.size() < most) {
+    // What the reader's block holds of the bytes before `from` comes first.
+    const std::int64_t in_hand_end = in_hand_at + static_cast<std::int64_t>(in_hand.size());
+    const std::int64_t reach =
+        from > in_hand_at && from <= in_hand_end ? std::min(step, from - in_hand_at) : step;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(from, reach));
+    const std::int64_t start = from - static_cast<std::int64_t>(wanted);
+    const std::size_t have = read_range(start, wanted);
     // A file cut shorter meanwhile: the look back ends, not knowing more.
     if (have < wanted) break;
     for (std::size_t i = wanted; i > 0 && kept.size() < most; --i) {

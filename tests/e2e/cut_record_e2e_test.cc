@@ -28,15 +28,16 @@ TEST_F(CutRecordEndToEndTest, TheNextRunGoesOnFromTheLastWholeTotal) {
     std::string before;
     std::string added;
     std::string next;  // the second run's record
+    const char* passed_over;
   } cases[] = {
       {"a record cut in its total line", kOld + kCut.substr(0, 150),
-       "\r\n" + Record(line, " 45", " 7"), Record(line, " 49", " 24")},
+       "\r\n" + Record(line, " 45", " 7"), Record(line, " 49", " 24"), "its last 150 bytes"},
       {"a record cut after its separator line", kOld + kCut.substr(0, 79),
-       Record(line, " 45", " 7"), Record(line, " 49", " 24")},
+       Record(line, " 45", " 7"), Record(line, " 49", " 24"), "its last 79 bytes"},
       {"NULs after the last record", kOld + kCut + std::string(4096, '\0'),
-       Record(line, " 50", " 37"), Record(line, " 54", " 54")},
+       Record(line, " 50", " 37"), Record(line, " 54", " 54"), nullptr},
       {"NULs after a cut record", kOld + kCut.substr(0, 100) + std::string(4096, '\0'),
-       "\r\n" + Record(line, " 45", " 7"), Record(line, " 49", " 24")},
+       "\r\n" + Record(line, " 45", " 7"), Record(line, " 49", " 24"), "its last 100 bytes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,13 +47,20 @@ TEST_F(CutRecordEndToEndTest, TheNextRunGoesOnFromTheLastWholeTotal) {
     RunResult result = RunDalvecor(dir);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.standard_output, "");
-    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.standard_error,
+              c.passed_over == nullptr
+                  ? "dalvecor: DALVECOR.LOG: warning: the NUL bytes at its end were passed over; "
+                    "the total went on from the last whole total line before them\n"
+                  : std::string("dalvecor: DALVECOR.LOG: warning: ") + c.passed_over +
+                        ", not a whole record, were passed over; the total went on from the "
+                        "last whole total line before them\n");
     const std::string after = c.before + c.added;
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), after);
 
     // The next run reads the record just written as its last item.
     result = RunDalvecor(dir);
     EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_error, "");
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), after + c.next);
   }
 }

@@ -58,12 +58,15 @@ TEST_F(TallyEndToEndTest, HowTheHistoryStartsDecidesTheHeaderLine) {
       {"no history file", false, "", kHeader + Record(line, " 12", " 34")},
       {"header only", true, kHeader, kHeader + Record(line, " 12", " 34")},
       {"empty file", true, "", kHeader + Record(line, " 12", " 34")},
-      // No "Min" in the last item: a second header line, and the total
-      // starts again from zero at the first elapsed line of a run.
+      // No "Min" in the last item: the last whole total line or header line
+      // stands for it, and no header line is written.
       {"ends in a separator line", true, kHeader + kSeparator,
-       kHeader + kSeparator + kHeader + Record(line, " 12", " 34")},
+       kHeader + kSeparator + Record(line, " 12", " 34")},
       {"ends in an empty line", true, kHeader + Record("x", " 1", " 1") + "\r\n",
-       kHeader + Record("x", " 1", " 1") + "\r\n" + kHeader + Record(line, " 12", " 34")},
+       kHeader + Record("x", " 1", " 1") + "\r\n" + Record(line, " 13", " 35")},
+      // Nothing to go on from: a header line, the total from zero.
+      {"ends in a line of its own", true, "junk\r\n",
+       "junk\r\n" + kHeader + Record(line, " 12", " 34")},
       // A total line whose minutes text begins with "-": the byte after "="
       // is skipped whatever it is, so the sign is lost.
       {"negative minutes", true, TotalLine("-5", " 10"),

@@ -1,6 +1,6 @@
-// A history that ends in a record cut short goes on from the last whole
-// total line before it; any other ending keeps the header line and the
-// restart. One elapsed line (4 minutes 17 seconds) over the worked example's
+// A history whose last item gives no total goes on from the last whole total
+// line or header line before it, and every line appended starts a line of its
+// own. One elapsed line (4 minutes 17 seconds) over the worked example's
 // history (40 minutes 50 seconds) and a tail, both ways of reading.
 
 // GCC, with the sanitizers on, takes a member of the standard library's own
@@ -29,45 +29,66 @@ const std::string kFromZero = Record(kElapsedLine, " 4", " 17");
 const std::string kCut = Record("b Elapsed: 00:05:30", " 46", " 20");
 const std::string kHead = kSeparator + "QUAV: b Elapsed: 00:05:30\r\n";
 
+const std::string kFromCut = Record(kElapsedLine, " 50", " 37");
+const std::string kFakeTotal = "07-04-1995 13:05:09     TOTAL TIME = 99 Minutes and 9 Seconds";
+
 struct Tail {
   const char* name;
   std::string tail;   // after kOldHistory
   std::string added;  // what one run appends after it
+  bool passed_over;   // standard error tells what was passed over
 };
 
 TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
   const std::string nuls(512, '\0');
   const Tail tails[] = {
       // Cut records: the total before them, on a line of its own.
-      {"cut in the separator line", kCut.substr(0, 30), "\r\n" + kFromOld},
-      {"cut after the separator line", kSeparator, kFromOld},
-      {"cut between CR and LF", kCut.substr(0, 78), "\r\n" + kFromOld},
-      {"cut in QUAV:", kSeparator + "QUA", "\r\n" + kFromOld},
-      {"cut after the log-copy line", kHead, kFromOld},
-      {"cut in the date", kHead + "07-04-19", "\r\n" + kFromOld},
+      {"cut in the separator line", kCut.substr(0, 30), "\r\n" + kFromOld, true},
+      {"cut after the separator line", kSeparator, kFromOld, true},
+      {"cut between CR and LF", kCut.substr(0, 78), "\r\n" + kFromOld, true},
+      {"cut in QUAV:", kSeparator + "QUA", "\r\n" + kFromOld, true},
+      {"cut after the log-copy line", kHead, kFromOld, true},
+      {"cut in the date", kHead + "07-04-19", "\r\n" + kFromOld, true},
       {"cut after the minutes", kHead + "07-04-1995 13:05:09     TOTAL TIME = 46 Minutes",
-       "\r\n" + kFromOld},
-      {"cut in Seconds", kCut.substr(0, kCut.size() - 4), "\r\n" + kFromOld},
-      {"a log-copy line that holds an LF", kSeparator + "QUAV: a\nb", "\r\n" + kFromOld},
-      {"NULs after the last whole record", nuls, kFromOld},
-      {"NULs after a cut record", kCut.substr(0, 100) + nuls, "\r\n" + kFromOld},
+       "\r\n" + kFromOld, true},
+      // Its minutes would count twice if the cut total line were taken.
+      {"cut in Seconds", kCut.substr(0, kCut.size() - 4), "\r\n" + kFromOld, true},
+      {"a log-copy line that holds an LF", kSeparator + "QUAV: a\nb", "\r\n" + kFromOld, true},
+      {"an LF, then a total line's shape, in a log-copy line",
+       kSeparator + "QUAV: a\n" + kFakeTotal + "\r\n07-04", "\r\n" + kFromOld, true},
+      {"the header line after a comma of a log-copy line",
+       kSeparator + "QUAV: a, Dalvecor - Written By Varnoth", "\r\n" + kFromOld, true},
+      {"NULs after the last whole record", nuls, kFromOld, true},
+      {"NULs after a cut record", kCut.substr(0, 100) + nuls, "\r\n" + kFromOld, true},
       {"NULs inside and after a cut record", kSeparator + std::string("QU\0\0AV", 6) + nuls,
-       "\r\n" + kFromOld},
-      // A whole last item: that record's own total, its separator directly.
-      {"only the CR LF missing", kCut.substr(0, kCut.size() - 2),
-       Record(kElapsedLine, " 50", " 37")},
-      {"only the LF missing", kCut.substr(0, kCut.size() - 1), Record(kElapsedLine, " 50", " 37")},
-      // Not cut records: the header line and a total from zero.
-      {"junk", "junk", kHeader + kFromZero},
-      {"a near separator line", std::string(76, '-') + "\r\n", kHeader + kFromZero},
-      {"QUAX:", kSeparator + "QUAX: b", kHeader + kFromZero},
-      {"a bad total head", kHead + "07-04-1995 13:0x", kHeader + kFromZero},
-      {"a CR in the log-copy line", kSeparator + "QUAV: a\rb", kHeader + kFromZero},
-      {"a second record begun", kCut + kSeparator + "QUAV: c\r\n" + kSeparator,
-       kHeader + kFromZero},
-      {"a header line after the total", kHeader.substr(0, 10), kHeader + kFromZero},
-      // The text ends at the Ctrl-Z; the header line is written over it.
-      {"a Ctrl-Z", kSeparator + "QUAV: b\x1A", kHeader + kFromZero},
+       "\r\n" + kFromOld, true},
+      // A whole total line last: that record's own total, on a line of its own.
+      {"only the CR LF missing", kCut.substr(0, kCut.size() - 2), "\r\n" + kFromCut, false},
+      {"only the LF missing", kCut.substr(0, kCut.size() - 1), "\r\n" + kFromCut, false},
+      {"a CR, then NULs", kCut.substr(0, kCut.size() - 1) + std::string(3, '\0'), "\r\n" + kFromCut,
+       true},
+      // A total line cut before its CR LF, the next record glued to it.
+      {"a separator glued to the total line", kCut.substr(0, kCut.size() - 2) + kSeparator,
+       kFromCut, true},
+      {"a glued record cut once more", kCut.substr(0, kCut.size() - 2) + kSeparator + "QUAV: c",
+       "\r\n" + kFromCut, true},
+      // Bytes after the last record that give no total: the total before.
+      {"junk", "junk", "\r\n" + kFromOld, true},
+      {"a blank line", "\r\n", kFromOld, true},
+      {"a lone LF", "\n", "\r\n" + kFromOld, true},
+      {"a near separator line", std::string(76, '-') + "\r\n", kFromOld, true},
+      {"QUAX:", kSeparator + "QUAX: b", "\r\n" + kFromOld, true},
+      {"a bad total head", kHead + "07-04-1995 13:0x", "\r\n" + kFromOld, true},
+      {"a CR in the log-copy line", kSeparator + "QUAV: a\rb", "\r\n" + kFromOld, true},
+      {"a second record begun", kCut + kSeparator + "QUAV: c\r\n" + kSeparator, kFromCut, true},
+      {"a header line begun", kHeader.substr(0, 10), "\r\n" + kFromOld, true},
+      // The header line stands as it does when it is last: the values in hand.
+      {"a header line, then a cut record", kHeader + kCut.substr(0, 150), "\r\n" + kFromZero, true},
+      {"a header line, then junk", kHeader + "junk", "\r\n" + kFromZero, true},
+      // The text ends at the Ctrl-Z, which the record is written over.
+      {"a Ctrl-Z", kSeparator + "QUAV: b\x1A", "\r\n" + kFromOld, true},
+      {"a Ctrl-Z inside the last record", kCut.substr(0, 100) + "\x1A" + kCut.substr(101),
+       "\r\n" + kFromOld, true},
   };
   for (HistoryReading reading : kBothReadings) {
     for (const Tail& t : tails) {
@@ -78,7 +99,83 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       host.fs.AddFile(kHistory, before);
       const std::string kept = before.substr(0, before.find('\x1A'));
       ExpectRun(host, reading, {0, "", kept + t.added});
+      EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, t.passed_over)
+          << host.console.standard_error;
     }
+  }
+}
+
+// No whole total line and no header line before the bytes that give no
+// total: the header line, and the total from zero.
+TEST(CutRecordTest, WithNothingToGoOnFromTheHeaderLineIsWritten) {
+  const struct {
+    const char* name;
+    std::string history;
+    std::string added;
+  } cases[] = {
+      {"junk alone", "junk", "\r\n" + kHeader + kFromZero},
+      {"a cut record alone", kCut.substr(0, 100), "\r\n" + kHeader + kFromZero},
+      // Lines are told apart by CR LF alone: the LF starts no total line.
+      {"a total line after an LF", "x\n" + kFakeTotal + "\r\n" + kSeparator, kHeader + kFromZero},
+  };
+  for (HistoryReading reading : kBothReadings) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + ReadingName(reading));
+      FakeHost host;
+      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+      host.fs.AddFile(kHistory, c.history);
+      ExpectRun(host, reading, {0, "", c.history + c.added});
+      EXPECT_EQ(host.console.standard_error, "");
+    }
+  }
+}
+
+// A Ctrl-Z more than 128 bytes from the end ends the text where no append
+// point reaches: a record after it could never be read back, so the run
+// ends before writing anything. 128 bytes from the end, the record is
+// written over it.
+TEST(CutRecordTest, ACtrlZThatAnAppendWouldLeaveStandingEndsTheRun) {
+  for (HistoryReading reading : kBothReadings) {
+    for (const std::size_t after : {127u, 128u}) {
+      SCOPED_TRACE(std::to_string(after) + " bytes after the Ctrl-Z, " + ReadingName(reading));
+      FakeHost host;
+      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+      const std::string history = kOldHistory + "\x1A" + std::string(after, 'x');
+      host.fs.AddFile(kHistory, history);
+      if (after < 128) {
+        // The record is longer than what it overwrites.
+        ExpectRun(host, reading, {0, "", kOldHistory + kFromOld});
+      } else {
+        ExpectRun(host, reading, {1, FatalReport("Illegal function call", "0243"), history});
+        EXPECT_EQ(host.console.standard_error,
+                  "dalvecor: DALVECOR.LOG: a Ctrl-Z ends its text more than 128 bytes before the "
+                  "end of the file, so a record appended could never be read back; nothing was "
+                  "written\n");
+      }
+    }
+  }
+}
+
+// A history whose line ends were converted to LF alone gets a warning that
+// says how to convert it back, whatever its total comes to.
+TEST(CutRecordTest, AHistoryWithLfLineEndsIsNamed) {
+  std::string converted = kOldHistory;
+  for (std::size_t at = converted.find("\r\n"); at != std::string::npos;
+       at = converted.find("\r\n", at)) {
+    converted.erase(at, 1);
+  }
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+    host.fs.AddFile(kHistory, converted);
+    host.Run(reading);
+    EXPECT_EQ(host.console.standard_error,
+              "dalvecor: DALVECOR.LOG: warning: its lines end in a line feed alone, as a copy "
+              "that converted its line ends leaves them, and the total is read from CR LF lines "
+              "only; convert it back, e.g. with unix2dos DALVECOR.LOG or sed -i 's/$/\\r/' "
+              "DALVECOR.LOG\n");
+    EXPECT_EQ(host.fs.Contents(kHistory).substr(0, converted.size()), converted);
   }
 }
 

@@ -75,7 +75,8 @@ TEST(CycleTest, AnErrorInTheDriverAfterATallyEndsTheRun) {
 // After the restart path has appended its header line, a further error for
 // the same elapsed line ends the run: the header line is not written again.
 TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
-  const std::string separator_last = kHeader + kSeparator;
+  // No total line or header line for the run to go on from: it restarts.
+  const std::string separator_last = kSeparator;
   const Case cases[] = {
       // The header line fits on the disk, the record does not.
       {"disk full at the record", kFirst + "\r\n",

@@ -130,8 +130,9 @@ TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
 }
 
 TEST(HistoryFailureTest, ParsingTheLastItem) {
-  const std::string separator_last = kHeader + kSeparator;
-  const std::string refused_minutes = kHeader + "x = %5 Minutes and 3 Seconds\r\n";
+  // Histories with no total line or header line to go on from.
+  const std::string separator_last = kSeparator;
+  const std::string refused_minutes = "x = %5 Minutes and 3 Seconds\r\n";
   const Row rows[] = {
       // No "Min": a negative length (5). File number 2 is closed by then.
       {"no Min in the last item",

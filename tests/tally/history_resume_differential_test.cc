@@ -296,13 +296,14 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
     reached.Note(w);
     if (w.history) {
       TextTail tail;
-      tail.ended_at_ctrl_z = w.history->find('\x1A') != std::string::npos;
+      const std::string text = w.history->substr(0, w.history->find('\x1A'));
+      tail.ended_at_ctrl_z = text.size() < w.history->size();
       tail.whole = true;
-      tail.ends_in_nul = !w.history->empty() && w.history->back() == '\0';
-      for (char c : *w.history) {
+      for (char c : text) {
         if (c != '\0') tail.bytes += c;
       }
-      cut_records += FindCutRecord(tail).has_value();
+      const HistoryEnd end = ReadHistoryEnd(tail, "");
+      cut_records += end.anchor != AnchorKind::kNone && end.record_cut_after_anchor;
     }
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + Describe(w));
     const Outcome resumed = RunOver(w, HistoryReading::kResume);
@@ -382,10 +383,17 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
       // The first read is whole. The second follows the change, and must be
       // whole too; the third has only the program's own append before it,
       // and goes on from the bytes in hand.
-      ASSERT_EQ(resumed.pass_starts.size(), 3u);
+      // A Ctrl-Z put in before the append point's window ends the run at
+      // the read that finds it.
+      const bool run_ended = resumed.pass_starts.size() == 2;
+      if (run_ended) {
+        EXPECT_TRUE(std::string_view(c.name).starts_with("a Ctrl-Z"));
+      } else {
+        ASSERT_EQ(resumed.pass_starts.size(), 3u);
+        EXPECT_EQ(resumed.pass_starts[2], kNoRead);
+      }
       EXPECT_EQ(resumed.pass_starts[0], 0);
       EXPECT_EQ(resumed.pass_starts[1], 0);
-      EXPECT_EQ(resumed.pass_starts[2], kNoRead);
     }
   }
 }

@@ -1,11 +1,9 @@
 // A history file cut at every byte, then one elapsed line tallied over it:
 // no run fails, the cut bytes stay as they are, and one record follows them,
-// after a header line when the last item is neither a total line nor the
-// header line and no record was cut short after a whole total line. Where
-// the cut leaves a whole entry, or a total line with its "Sec", the record's
-// total is known exactly. A last record cut short right after the record
-// before it (a full disk, a killed run, a power loss) goes on from that
-// record's total.
+// on a line of its own. A record cut short goes on from the last whole total
+// line or header line before it, so a cut record is never counted; a header
+// line is written only when there is neither. Where the cut leaves a whole
+// entry, or a total line begun, the record's total is known exactly.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,12 +28,18 @@ TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
       {kHeader.size() + first.size(), Record(line, " 11", " 41")},
       {2 * kHeader.size() + first.size(), Record(line, " 1", " 1")},
   };
-  // A total line cut after its "Sec" still gives the whole total.
+  // A total line cut short, even after its "Sec", is a record cut short:
+  // the header line before it stands, with a total of zero. With " Seconds"
+  // whole it is that record's own total, on a line of its own until its CR LF
+  // is there too.
   for (const auto& [end, total] :
        {std::pair{kHeader.size() + first.size(), " 41"}, std::pair{full.size(), " 11"}}) {
     const std::size_t line_start = full.rfind("\r\n", end - 3) + 2;
-    for (std::size_t cut = full.find("Sec", line_start) + 3; cut <= end; ++cut) {
-      known[cut] = Record(line, end == full.size() ? " 17" : " 11", total);
+    for (std::size_t cut = line_start + 1; cut <= end; ++cut) {
+      const std::string own = Record(line, end == full.size() ? " 17" : " 11", total);
+      known[cut] = cut < end - 2 ? "\r\n" + Record(line, " 1", " 1")
+                   : cut < end   ? "\r\n" + own
+                                 : own;
     }
   }
 
@@ -64,7 +68,8 @@ TEST(HistoryTruncationTest, EveryCutGivesOneRecordAndNoError) {
 // The last record follows the one before it directly, as a run writes them.
 // Cut anywhere inside it, with or without the NULs that a power loss leaves,
 // the run goes on from the total before it, on a line of its own; cut after
-// its " Seconds" it goes on from its own total.
+// its " Seconds" it goes on from its own total, on a line of its own until
+// its CR LF is whole (a CR, then NULs, as a power loss leaves it).
 TEST(HistoryTruncationTest, ACutLastRecordGoesOnFromTheTotalBeforeIt) {
   const std::string first = Record("a Elapsed: 00:10:40", " 10", " 40");
   const std::string second = Record("b Elapsed: 00:05:30", " 16", " 10");
@@ -82,12 +87,10 @@ TEST(HistoryTruncationTest, ACutLastRecordGoesOnFromTheTotalBeforeIt) {
                      ReadingName(reading));
         const std::string kept = full.substr(0, cut);
         std::string added;
-        if (cut == full.size() - 1 && nul_tail) {
-          // A CR without its LF, then NULs: the NULs are the last item, and
-          // what follows the total before holds a CR where no record has one.
-          added = kHeader + Record(line, " 1", " 1");
+        if (cut == full.size()) {
+          added = from_second;
         } else if (cut >= full.size() - 2) {
-          added = from_second;  // " Seconds" is there: its own total
+          added = "\r\n" + from_second;  // " Seconds" is there: its own total
         } else {
           added = (kept.ends_with("\r\n") ? "" : "\r\n") + from_first;
         }

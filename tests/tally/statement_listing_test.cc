@@ -76,16 +76,19 @@ const Row kListing[] = {
     {0x0220, "to the read's end when the history is at its end", true, {kReadNextItem}},
     {0x0230, "read the last item"},
     {0x0240, "back to the end test", true},
-    {0x0244, "past the look back for the header or a whole total line", true, {kReadDone}},
-    {0x0248, "look back for a cut record"},
+    {0x0242, "look at the end of the history's text", false, {kReadDone}},
+    {0x0243, "a Ctrl-Z before the append point's window ends the run"},
+    {0x0244, "past the anchor when the last item is the text's last line", true},
+    {0x0248, "whether the anchor stands for the last item"},
     {0x0250, "close the history", false, {kCloseHistory}},
     {0x0260, "to the summation for the header line", true},
-    {0x0270, "start of the minutes"},
+    {0x0270, "start of the minutes", false, {kParse}},
     {0x0280, "end of the minutes"},
     {0x0290, "start of the seconds"},
     {0x02A0, "end of the seconds"},
     {0x02B0, "previous minutes"},
     {0x02C0, "previous seconds"},
+    {0x02C8, "an anchor that stood is told"},
     // The summation.
     {0x02F0, "no recovery point", false, {kSummation}},
     {0x0300, "the elapsed field"},
@@ -99,7 +102,7 @@ const Row kListing[] = {
     {0x0380, "recovery point for the record append"},
     // The record append.
     {0x0400, "open the history as file 3 for appending"},
-    {0x0408, "the line end a cut record owes, on file 3"},
+    {0x0408, "the line end the text owes, on file 3"},
     {0x0410, "write the separator line"},
     {0x0420, "write the log-copy line"},
     {0x0430, "write the total line"},
@@ -107,8 +110,12 @@ const Row kListing[] = {
     {0x0450, "no recovery point"},
     {0x0460, "return to the driver", true},
     // The restart path.
-    {0x0500, "open the history as file 2 for appending", false, {kRestartPath}},
-    {0x0508, "the line end a cut record owes, on file 2"},
+    {0x04F0,
+     "a failed parse: the anchor stands, or the last item's own parse",
+     true,
+     {kRestartPath}},
+    {0x0500, "open the history as file 2 for appending"},
+    {0x0508, "the line end the text owes, on file 2"},
     {0x0510, "write the header line"},
     {0x0520, "close file 2"},
     {0x0530, "no recovery point; the restart has run"},
@@ -141,9 +148,9 @@ TEST_F(StatementListingTest, EveryLocationIsLabelledOnce) {
   for (const ListedStatement& statement : listing_) {
     for (Location label : statement.labels) ++times[label];
   }
-  const std::set<Location> locations = {kNotFoundPath, kTallyStep,    kSummation,
-                                        kRestartPath,  kScanNextLine, kScanDone,
-                                        kReadNextItem, kReadDone,     kCloseHistory};
+  const std::set<Location> locations = {kNotFoundPath, kTallyStep, kSummation,    kRestartPath,
+                                        kScanNextLine, kScanDone,  kReadNextItem, kReadDone,
+                                        kCloseHistory, kParse};
   for (Location location : locations) {
     EXPECT_EQ(times[location], 1) << "location " << location;
   }

@@ -23,6 +23,7 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
     std::size_t most;
     std::string tail;
     bool whole, ends_in_nul, ctrl_z;
+    bool ctrl_z_before_window = false;
   } cases[] = {
       {"a short file whole", "abc\r\ndef", 100, "abc\r\ndef", true, false, false},
       {"an empty file", "", 100, "", true, false, false},
@@ -32,7 +33,12 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
       {"a Ctrl-Z ends the text",
        "abc\x1A"
        "def",
-       100, "", false, false, true},
+       100, "abc", true, false, true},
+      // The append point's window is the last 128 bytes.
+      {"a Ctrl-Z 128 bytes from the end", "abc\x1A" + std::string(127, 'x'), 2, "bc", false, false,
+       true, false},
+      {"a Ctrl-Z 129 bytes from the end", "abc\x1A" + std::string(128, 'x'), 2, "bc", false, false,
+       true, true},
       {"past one block of the look back", long_text, 5000,
        long_text.substr(long_text.size() - 5000), false, false, false},
       {"a long text whole", long_text, 100000, long_text, true, false, false},
@@ -49,6 +55,7 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
     EXPECT_EQ(tail.whole, c.whole);
     EXPECT_EQ(tail.ends_in_nul, c.ends_in_nul);
     EXPECT_EQ(tail.ended_at_ctrl_z, c.ctrl_z);
+    EXPECT_EQ(tail.ctrl_z_before_append_window, c.ctrl_z_before_window);
     EXPECT_EQ(files.AtEnd(2), -1) << "the text is passed over to its end";
   }
 }
