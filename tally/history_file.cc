@@ -43,8 +43,8 @@ void NotePassedOver(ProgramState& state) {
 }
 
 // The anchor in place of the last item: its total line, or the header line,
-// which leaves the values in hand.
-// A header line takes no parse, so nothing is left to go back to.
+// which leaves the values in hand and takes no parse, so nothing is left to
+// go back to.
 void StandAnchor(ProgramState& state, ProgramState::AnchorUse use) {
   if (state.history_end.anchor == AnchorKind::kHeaderLine) {
     state.last_item = HeaderLine();

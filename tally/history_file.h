@@ -3,13 +3,16 @@
 // The previous-total read takes the running total from the file's last item,
 // a total line such as
 //   03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds
-// unless that item is the header line. When the file ends in a record cut
-// short after a whole total line (cut_record.h), that total line is parsed in
-// place of the last item, and the next line appended starts on a line of its
-// own. The record append adds three lines: 77 hyphens, "QUAV: " and the
-// elapsed line, the total line. The restart path appends the header line and
-// goes on at the summation; it runs once at most for one elapsed line, and
-// never for an error of the summation itself.
+// unless that item is the header line. When the last item is not the text's
+// last line and either gives no total or ends a record cut short, the anchor
+// (the last whole total line or header line, cut_record.h) stands for it;
+// only when there is none, or its own parse fails, does the restart path run.
+// A Ctrl-Z before the append point's window ends the run (5) before anything
+// is written. Every line appended starts a line of its own. The record
+// append adds three lines: 77 hyphens, "QUAV: " and the elapsed line, the
+// total line. The restart path appends the header line and goes on at the
+// summation; it runs once at most for one elapsed line, and never for an
+// error of the summation itself.
 #ifndef DALVECOR_TALLY_HISTORY_FILE_H_
 #define DALVECOR_TALLY_HISTORY_FILE_H_
 

@@ -12,8 +12,8 @@
 //      run's end (a lone separator line is such a part: a log-copy line that
 //      could not be built),
 //   L  the CR LF owed before the first line appended for an elapsed line, when
-//      the text before it (NULs dropped) does not end in one: after a cut
-//      record,
+//      the text before it (NULs dropped) does not end in one; the line after
+//      it follows it directly, in the same opening,
 // in the order (L? (P? H?) R)* (L? P? H? P?): records follow the elapsed lines one
 // by one, at most one header line comes before each, and a cut part is last
 // or followed by the header line of the restart (which may be cut short in
@@ -129,13 +129,18 @@ struct Replay {
   int headers = 0;
   bool may_repeat = false;  // the last record may come again, behind a header line
   std::string pieces;
+  // The owed line end and the line after it are written by one opening: the
+  // line goes on right after the CR LF, even over old bytes a Ctrl-Z hid.
+  std::size_t after_line_end = std::string::npos;
 };
 
 inline std::string Continue(Replay r, const std::string& now,
                             const std::vector<std::string>& elapsed_lines) {
   std::string& model = r.model;
   while (model != now) {
-    const std::size_t at = AppendPoint(model);
+    const std::size_t at =
+        r.after_line_end != std::string::npos ? r.after_line_end : AppendPoint(model);
+    r.after_line_end = std::string::npos;
     if (at > now.size() || now.compare(0, at, model, 0, at) != 0) {
       return "the bytes before offset " + std::to_string(at) + " changed (pieces " + r.pieces + ")";
     }
@@ -151,6 +156,7 @@ inline std::string Continue(Replay r, const std::string& now,
     if (line_end.whole) {
       WriteAt(model, at, "\r\n");
       r.pieces += 'L';
+      r.after_line_end = at + 2;
       continue;
     }
     const Match repeat =
