@@ -81,55 +81,103 @@ TEST(DocumentedExamplesEndToEndTest, EveryExampleIsWhatTheProgramPrints) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the documents show the POSIX program's runs";
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   const std::vector<Example> examples = {
-      {"README: the history of a first run", "README.md", "1994-03-15 13:22:09",
-       Crlf("CONNECT 2400") + Crlf(kLine), "", {}, {}, 0,
+      {"README: the history of a first run",
+       "README.md",
+       "1994-03-15 13:22:09",
+       Crlf("CONNECT 2400") + Crlf(kLine),
+       "",
+       {},
+       {},
+       0,
        [](const RunResult&, const std::string& history) { return Block(history, "      "); }},
-      {"manual: the total line of 45 minutes and 7 seconds", "doc/dalvecor.1",
-       "1994-03-15 14:03:27", Crlf("Elapsed: 00:45:07"), "", {}, {}, 0,
+      {"manual: the total line of 45 minutes and 7 seconds",
+       "doc/dalvecor.1",
+       "1994-03-15 14:03:27",
+       Crlf("Elapsed: 00:45:07"),
+       "",
+       {},
+       {},
+       0,
        [](const RunResult&, const std::string& history) {
          const std::string line = LastLine(history);
          return "this total line of " + std::to_string(line.size()) + " bytes:\n.RS\n.PP\n.nf\n" +
                 line + "\n";
        }},
-      {"manual: the history of a first run, its separator cut short", "doc/dalvecor.1",
-       "1994-03-15 13:22:09", Crlf(kLine), "", {}, {}, 0,
+      {"manual: the history of a first run, its separator cut short",
+       "doc/dalvecor.1",
+       "1994-03-15 13:22:09",
+       Crlf(kLine),
+       "",
+       {},
+       {},
+       0,
        [](const RunResult&, const std::string& history) {
          return ".nf\n" +
-                ReplaceAll(Block(history, ""), std::string(77, '-'), std::string(40, '-') + " ...") +
+                ReplaceAll(Block(history, ""), std::string(77, '-'),
+                           std::string(40, '-') + " ...") +
                 "\n.fi";
        }},
-      {"manual: a next line that carries a minute", "doc/dalvecor.1", "1994-03-15 13:30:00",
+      {"manual: a next line that carries a minute",
+       "doc/dalvecor.1",
+       "1994-03-15 13:30:00",
        Crlf("Elapsed: 01:05:30"),
        kHeader + kSeparator + "QUAV: " + kLine + "\r\n" +
            "03-15-1994 13:22:09     TOTAL TIME = 12 Minutes and 34 Seconds\r\n",
-       {}, {}, 0,
+       {},
+       {},
+       0,
        [](const RunResult&, const std::string& history) {
          const std::string line = LastLine(history);
          const std::string total = line.substr(line.find("= ") + 2);
          // "18 Minutes and 4 Seconds" as the text writes it.
-         return "total of " + ReplaceAll(ReplaceAll(total, " Minutes", " minutes"), " Seconds",
-                                         " seconds");
+         return "total of " +
+                ReplaceAll(ReplaceAll(total, " Minutes", " minutes"), " Seconds", " seconds");
        }},
-      {"manual: the fatal report, shown in two lines", "doc/dalvecor.1", "1994-03-15 13:22:09",
-       Crlf(kLine), kHeader + "  ", {}, {}, 1,
+      {"manual: the fatal report, shown in two lines",
+       "doc/dalvecor.1",
+       "1994-03-15 13:22:09",
+       Crlf(kLine),
+       kHeader + "  ",
+       {},
+       {},
+       1,
        [](const RunResult& run, const std::string&) {
-         return ".nf\n" + ReplaceAll(ReportLine(run.standard_output), " at address", "\nat address") +
+         return ".nf\n" +
+                ReplaceAll(ReportLine(run.standard_output), " at address", "\nat address") +
                 "\n.fi";
        }},
-      {"manual: a refused option", "doc/dalvecor.1", "1994-03-15 13:22:09", Crlf(kLine), "", {},
-       {"--verison"}, 2,
+      {"manual: a refused option",
+       "doc/dalvecor.1",
+       "1994-03-15 13:22:09",
+       Crlf(kLine),
+       "",
+       {},
+       {"--verison"},
+       2,
        [](const RunResult& run, const std::string&) {
          return ".nf\n" + run.standard_error + ".fi";
        }},
-      {"manual: what NO87 shows at start-up", "doc/dalvecor.1", "1994-03-15 13:22:09", "", "",
-       {"NO87=  Coprocessor not wanted"}, {}, 0,
+      {"manual: what NO87 shows at start-up",
+       "doc/dalvecor.1",
+       "1994-03-15 13:22:09",
+       "",
+       "",
+       {"NO87=  Coprocessor not wanted"},
+       {},
+       0,
        [](const RunResult& run, const std::string&) {
-         const std::string shown = ReportLine(run.standard_output.substr(0, run.standard_output.find(
-                                                                               "Kenwallo")));
+         const std::string shown =
+             ReportLine(run.standard_output.substr(0, run.standard_output.find("Kenwallo")));
          return ".RB \\%\\(lq \"" + ReplaceAll(shown, " ", "\\ ") + "\" \\(rq.";
        }},
-      {"manual: a total line in the last half second of a day", "doc/dalvecor.1",
-       "1994-03-15 23:59:59.50", Crlf(kLine), "", {}, {}, 0,
+      {"manual: a total line in the last half second of a day",
+       "doc/dalvecor.1",
+       "1994-03-15 23:59:59.50",
+       Crlf(kLine),
+       "",
+       {},
+       {},
+       0,
        [](const RunResult&, const std::string& history) {
          return LastLine(history).substr(0, 19);
        }},
@@ -153,9 +201,8 @@ TEST(DocumentedExamplesEndToEndTest, EveryExampleIsWhatTheProgramPrints) {
     const std::string history = dir.Exists("DALVECOR.LOG") ? dir.Read("DALVECOR.LOG") : "";
     const std::string shown = example.shown(run, history);
     const std::string& text = std::string(example.document) == "README.md" ? readme : manual;
-    EXPECT_NE(text.find(shown), std::string::npos)
-        << example.document << " should show:\n"
-        << shown;
+    EXPECT_NE(text.find(shown), std::string::npos) << example.document << " should show:\n"
+                                                   << shown;
   }
 }
 
@@ -187,10 +234,10 @@ TEST(DocumentedExamplesEndToEndTest, TheFatalReportOfAReadOnlyHistoryIsWhatReadm
   options.frozen_time = "";
   options.command_prefix = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
   if (!FakeTimeLibrary().empty()) {
-    options.command_prefix.insert(options.command_prefix.end(),
-                                  {"/usr/bin/env", "LD_PRELOAD=" + FakeTimeLibrary(),
-                                   "FAKETIME=@1994-03-15 13:22:09", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                                   "FAKETIME_NO_CACHE=1"});
+    options.command_prefix.insert(
+        options.command_prefix.end(),
+        {"/usr/bin/env", "LD_PRELOAD=" + FakeTimeLibrary(), "FAKETIME=@1994-03-15 13:22:09",
+         "FAKETIME_DONT_FAKE_MONOTONIC=1", "FAKETIME_NO_CACHE=1"});
   }
   const RunResult run = RunDalvecor(dir, options);
   EXPECT_EQ(run.exit_status, 1);
@@ -198,7 +245,7 @@ TEST(DocumentedExamplesEndToEndTest, TheFatalReportOfAReadOnlyHistoryIsWhatReadm
   const std::string shown =
       "    " + ReportLine(run.standard_output) + "\n" + Block(run.standard_error, "    ") + "\n";
   EXPECT_NE(ReadSource("README.md").find(shown), std::string::npos) << "README.md should show:\n"
-                                                                   << shown;
+                                                                    << shown;
 }
 
 }  // namespace
