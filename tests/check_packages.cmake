@@ -9,6 +9,46 @@
 #
 # Without dpkg-deb the test says so and is counted as skipped; without lintian
 # it says that lintian did not look at the .deb.
+#
+# With -DGENERATOR=ZIP (the Windows build) it checks the ZIP instead: the
+# program stripped, beside the manual as text, the licence and the changelog,
+# the texts with CR LF line ends.
+if(GENERATOR STREQUAL "ZIP")
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK}/unpacked)
+  execute_process(COMMAND ${CPACK} --config ${CONFIG} -G ZIP -B ${WORK}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  file(GLOB zips ${WORK}/*.zip)
+  if(NOT status EQUAL 0 OR NOT zips)
+    message(FATAL_ERROR "cpack -G ZIP failed (${status}):\n${output}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zips}
+    WORKING_DIRECTORY ${WORK}/unpacked RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "unpacking ${zips} failed (${status})")
+  endif()
+  foreach(name dalvecor.exe dalvecor.txt LICENSE.txt CHANGELOG.txt)
+    file(GLOB found ${WORK}/unpacked/*/${name})
+    if(NOT found)
+      message(FATAL_ERROR "the ZIP does not hold ${name}")
+    endif()
+    if(name MATCHES "\\.txt$")
+      file(READ ${found} text)
+      string(REPLACE "\r\n" "" without_crlf "${text}")
+      if(text STREQUAL "" OR without_crlf MATCHES "\n")
+        message(FATAL_ERROR "${name} in the ZIP is empty or has a line feed without CR")
+      endif()
+    else()
+      file(READ ${found} program_bytes HEX)
+      string(HEX ".debug_info" debug_hex)
+      if(program_bytes MATCHES "${debug_hex}")
+        message(FATAL_ERROR "the ZIP's dalvecor.exe is not stripped: it holds .debug_info")
+      endif()
+    endif()
+  endforeach()
+  message("${zips}: dalvecor.exe stripped, dalvecor.txt, LICENSE.txt, CHANGELOG.txt")
+  return()
+endif()
 if(NOT DPKG_DEB)
   message("SKIPPED: dpkg-deb not found (Debian: dpkg); the packages were not checked")
   return()

@@ -33,10 +33,11 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 // The manual page's source with the escapes its examples use read as the
-// characters they print.
+// characters they print (a space that does not break as a space).
 std::string ManualText() {
   std::string text = ReplaceAll(ReadSource("doc/dalvecor.1"), "\\-", "-");
   text = ReplaceAll(text, "\\(dq", "\"");
+  text = ReplaceAll(text, "\\ ", " ");  // a space that does not break
   return ReplaceAll(text, "\\e", "\\");
 }
 
@@ -168,7 +169,7 @@ TEST(DocumentedExamplesEndToEndTest, EveryExampleIsWhatTheProgramPrints) {
        [](const RunResult& run, const std::string&) {
          const std::string shown =
              ReportLine(run.standard_output.substr(0, run.standard_output.find("Kenwallo")));
-         return ".RB \\%\\(lq \"" + ReplaceAll(shown, " ", "\\ ") + "\" \\(rq.";
+         return ".RB \\%\\(lq \"" + shown + "\" \\(rq.";
        }},
       {"manual: a total line in the last half second of a day",
        "doc/dalvecor.1",
