@@ -30,6 +30,20 @@ CommandLineRequest RequestOf(std::string_view option, OptionStyle style) {
   return CommandLineRequest::kRefuse;
 }
 
+// `text` with each line feed turned into `line_end`.
+std::string WithLineEnds(const std::string& text, std::string_view line_end) {
+  if (line_end == "\n") return text;
+  std::string ended;
+  for (const char byte : text) {
+    if (byte == '\n') {
+      ended += line_end;
+    } else {
+      ended += byte;
+    }
+  }
+  return ended;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style) {
@@ -49,13 +63,13 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
   switch (line.request) {
     case CommandLineRequest::kRun: return std::nullopt;
     case CommandLineRequest::kRefuse:
-      console.WriteStandardError(RefusalText(line.refused));
+      console.WriteStandardError(WithLineEnds(RefusalText(line.refused), host.line_end));
       return kExitUsageError;
     case CommandLineRequest::kHelp:
-      console.WriteStandardOutput(UsageText(host.style, host.manual));
+      console.WriteStandardOutput(WithLineEnds(UsageText(host.style, host.manual), host.line_end));
       break;
     case CommandLineRequest::kVersion:
-      console.WriteStandardOutput(VersionText(host.version));
+      console.WriteStandardOutput(WithLineEnds(VersionText(host.version), host.line_end));
       break;
   }
   // A text that did not reach its reader is a failure like any other.
@@ -63,8 +77,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
 }
 
 std::string UsageText(OptionStyle style, std::string_view manual) {
-  // Plain line feeds: this text is meant for a pager or a terminal of today,
-  // unlike the program's own screen output.
+  // Line feeds, which the answer turns into the host's line ends: this text is
+  // meant for a pager or a terminal of today, unlike the program's own screen
+  // output.
   std::string text =
       "Usage: dalvecor [--help | --version]\n"
       "\n"

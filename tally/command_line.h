@@ -44,16 +44,19 @@ struct CommandLine {
 CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style);
 
 // What main knows of the host: its style of options, where its manual is
-// ("man dalvecor"), and the program's version.
+// ("man dalvecor"), the program's version, and how the host's text lines end
+// ("\r\n" on Windows), which the answers' lines end with.
 struct CommandLineHost {
   OptionStyle style = OptionStyle::kUnix;
   std::string_view manual;
   std::string_view version;
+  std::string_view line_end = "\n";
 };
 
 // Answers what the command line asks for, when it is not a run: help and
 // version on standard output, with status 0, or 1 when standard output lost
 // any of it; a refusal on standard error, with status 2. None: run the tally.
+// Each line of the answer ends in the host's line end.
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host);
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -455,7 +456,31 @@ std::vector<RunResult> RunDalvecorTogether(const ScratchDirectory& directory,
   CollectAll(children);
   std::vector<RunResult> results;
   for (Child& child : children) results.push_back(std::move(child.result));
+  if (TestsWindowsProgram()) {
+    for (RunResult& result : results) {
+      std::string& text = result.standard_error;
+      std::string lf;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) {
+          ADD_FAILURE() << "a line on standard error ends in a line feed alone:\n" << text;
+        }
+        lf += text[at];
+      }
+      text = lf;
+    }
+  }
   return results;
+}
+
+std::string HostLineEnds(const std::string& text) {
+  if (!TestsWindowsProgram()) return text;
+  std::string ended;
+  for (const char byte : text) {
+    if (byte == '\n') ended += '\r';
+    ended += byte;
+  }
+  return ended;
 }
 
 }  // namespace dalvecor::e2e

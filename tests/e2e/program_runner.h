@@ -21,6 +21,9 @@ namespace dalvecor::e2e {
 
 struct RunResult {
   std::string standard_output;
+  // The Windows program's lines here end in CR LF, and are given with LF
+  // alone, as the POSIX program writes them; a line of it that ends in a line
+  // feed alone fails the test.
   std::string standard_error;
   int exit_status = -1;    // when it exited
   int signal = 0;          // when a signal ended it
@@ -82,6 +85,10 @@ const std::string& Launcher();
 
 // Whether the program under test is the Windows build.
 inline bool TestsWindowsProgram() { return !Launcher().empty(); }
+
+// `text` with its lines ended as the program under test ends the lines of
+// its help and version: CR LF for the Windows program, LF otherwise.
+std::string HostLineEnds(const std::string& text);
 
 // The program under test, from DALVECOR_E2E_PROGRAM when a launcher starts
 // it, else the built dalvecor.

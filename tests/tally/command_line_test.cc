@@ -68,6 +68,35 @@ TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {
   }
 }
 
+// On Windows every line of an answer ends in CR LF, as its console and text
+// files expect; the texts are the same otherwise.
+TEST(CommandLineTest, EachAnswerEndsItsLinesAsTheHostDoes) {
+  const auto crlf = [](const std::string& text) {
+    std::string ended;
+    for (const char byte : text) ended += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return ended;
+  };
+  const CommandLineHost windows{OptionStyle::kDos, "dalvecor.txt", "9.8.7", "\r\n"};
+  struct Case {
+    const char* argument;
+    std::string expected_output;
+    std::string expected_error;
+  };
+  const std::vector<Case> cases = {
+      {"/?", crlf(UsageText(OptionStyle::kDos, "dalvecor.txt")), ""},
+      {"--version", crlf(VersionText("9.8.7")), ""},
+      {"/x", "", crlf(RefusalText("/x"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    fakes::FakeConsole console;
+    AnswerCommandLine(std::vector<const char*>{c.argument}, console, windows);
+    EXPECT_EQ(console.output, c.expected_output);
+    EXPECT_EQ(console.standard_error, c.expected_error);
+    EXPECT_NE(console.output + console.standard_error, "");
+  }
+}
+
 TEST(CommandLineTest, TheHelpOfEachStyleNamesItsOptionsAndItsManual) {
   EXPECT_EQ(UsageText(OptionStyle::kUnix, "man dalvecor").find("/help"), std::string::npos);
   EXPECT_NE(UsageText(OptionStyle::kDos, "x").find("/h, /help"), std::string::npos);
