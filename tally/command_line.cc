@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "runtime/control/exit_status.h"
+#include "tally/diagnostics.h"
 
 namespace dalvecor {
 namespace {
@@ -121,7 +122,9 @@ std::string VersionText(std::string_view version) {
 }
 
 std::string RefusalText(std::string_view option) {
-  return "dalvecor: unrecognized option '" + std::string(option) +
+  // The word is the user's: a control byte in it must not reach the
+  // terminal.
+  return "dalvecor: unrecognized option '" + Escaped(option) +
          "'\n"
          "Try 'dalvecor --help' for more information.\n";
 }

@@ -61,7 +61,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host);
 
 // The texts shown for the requests, each ending in a line feed: the help and
-// the version on standard output, the refusal on standard error.
+// the version on standard output, the refusal on standard error (the refused
+// word with its control and other bytes written as C escapes, as Escaped in
+// diagnostics.h writes them: "--\x1b[2J" -> '--\033[2J').
 std::string UsageText(OptionStyle style, std::string_view manual);
 std::string VersionText(std::string_view version);
 std::string RefusalText(std::string_view option);

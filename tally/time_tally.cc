@@ -12,6 +12,7 @@
 #include "runtime/values/parse_number.h"
 #include "runtime/values/single_arithmetic.h"
 #include "runtime/values/text_operations.h"
+#include "tally/diagnostics.h"
 #include "tally/history_file.h"
 
 namespace dalvecor {
@@ -79,6 +80,16 @@ void AddSummation(Machine& machine, ProgramState& state) {
   });
   control.Statement(0x0320, [&state] {
     state.field_minutes = StoreSingle(ParseNumber(SliceView(state.elapsed_field, 4, 2)));
+  });
+  // A field whose minutes or seconds are not two digits still counts what
+  // the number reading made of them; the user is told what that was, once
+  // for each elapsed line.
+  control.Statement(0x0328, [&control, &state] {
+    if (state.field_checked_line == state.log_lines_read) return;
+    state.field_checked_line = state.log_lines_read;
+    if (const std::optional<std::string> warning = ElapsedFieldWarning(state)) {
+      control.Warn(*warning);
+    }
   });
   control.Statement(0x0330, [&state] {
     state.new_total.minutes =

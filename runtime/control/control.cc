@@ -161,7 +161,8 @@ void Control::ResumeAt(Location location) {
   Transfer(target);
 }
 
-void Control::EndProgram() {
+void Control::EndProgram(int status) {
+  end_status_ = status;
   current_error_ = 0;
   current_detail_ = {};
   cause_.reset();
@@ -171,6 +172,14 @@ void Control::EndProgram() {
 void Control::DescribeHandledError() {
   if (!handling_) return;
   WriteDiagnostic(ErrorFacts::Occasion::kHandled, std::nullopt, false);
+}
+
+void Control::Warn(std::string_view text) noexcept {
+  try {
+    WriteLine(text);
+  } catch (const std::bad_alloc&) {
+    // A warning is not worth a failure of its own.
+  }
 }
 
 void Control::StatementLimitReached() {
@@ -366,7 +375,7 @@ int Control::NormalEnd() {
     KeyPrompt();
     return kExitFatalError;
   }
-  return kExitNormal;
+  return end_status_;
 }
 
 int Control::FatalEnd() {

@@ -16,13 +16,17 @@
 // text the program's describer makes of the error, its statement, the detail
 // the raising service gave and the program's state. The control layer alone
 // writes these lines; a statement may ask for the line of the error its
-// handler is taking (DescribeHandledError), after its own message.
+// handler is taking (DescribeHandledError), after its own message, and may
+// warn of what the run goes on with (Warn), at the moment it is met.
 //
 //   control.Label(kTallyStep);
 //   control.Statement(0x0040, [&] { control.SetRecoveryPoint(kRestartPath); });
 //   control.Branch(0x0050, [&] { return done ? Flow::GoTo(kScanDone) : Flow::Next(); });
 //   ...
 //   int status = control.Run();   // 0 normal end, 1 after a fatal report
+//
+// A normal end may name a status of its own: EndProgram(1) ends as
+// EndProgram() does, with no report and no key prompt, and exits 1.
 #ifndef DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 #define DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 
@@ -34,11 +38,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "runtime/control/error_number.h"
+#include "runtime/control/exit_status.h"
 #include "runtime/control/run_time_error.h"
 #include "runtime/control/screen.h"
 
@@ -113,8 +119,9 @@ class ErrorDescriber {
   // The line's text without the program's name before it or the line end
   // after it; empty: no line.
   virtual std::string Describe(const ErrorFacts& facts) const = 0;
-  // What the run has to warn of, asked once at its end, whatever the end.
-  virtual std::vector<std::string> Warnings() const = 0;
+  // What the run has to warn of, asked once at its end, whatever the end;
+  // a warning that can be given when its cause is met goes by Control::Warn.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 // What Run throws when more statements have run than the limit allows: no
@@ -187,10 +194,14 @@ class Control {
   // What the statements call.
   void SetRecoveryPoint(Location location);  // kNoLocation: none
   [[noreturn]] void ResumeAt(Location location);
-  [[noreturn]] void EndProgram();
+  // The normal end; `status` is the exit status, unless an end action fails.
+  [[noreturn]] void EndProgram(int status = kExitNormal);
   // Writes the line for the error the handler is taking, when the describer
   // gives one; nothing outside a handler.
   void DescribeHandledError();
+  // A line on standard error now, "dalvecor: " and `text`, and the run goes
+  // on; a warning that cannot be made for want of memory is left out.
+  void Warn(std::string_view text) noexcept;
 
   // State, for the end actions and tests.
   bool handling() const { return handling_; }
@@ -315,6 +326,7 @@ class Control {
   std::uint64_t allowance_ = UINT64_MAX;
   std::uint64_t countdown_ = UINT64_MAX;
   Location recovery_point_ = kNoLocation;
+  int end_status_ = kExitNormal;  // what EndProgram named
   bool handling_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;

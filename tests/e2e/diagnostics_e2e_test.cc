@@ -1,7 +1,9 @@
 // What the program says on standard error, end to end: one line beginning
 // "dalvecor: " with every fatal report, and with the not-found message when
-// the log is there but cannot be read; a warning for a log whose lines end in
-// LF alone; nothing for a normal run. Standard output, the exit status and
+// the log is there but cannot be read (which ends with status 1, a missing
+// log with 0); a warning for a log whose lines end in LF alone, and for an
+// elapsed time that is not two-digit minutes and seconds; nothing for a
+// normal run. Bytes from the log are quoted as C escapes. Standard output and
 // the history stay as they always were, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -102,6 +104,24 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        1,
        kOldHistory + Record(kLine, " 45", " 7"),
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
+      // Every byte the terminal would act on is written as its escape.
+      {"an elapsed time of control bytes",
+       Crlf("Call ended  Elapsed: \x1b[J\n\a\x9b%1"),
+       kOldHistory,
+       {},
+       FatalReport("Type mismatch", "0310"),
+       1,
+       kOldHistory,
+       "dalvecor: KENWALLO.LOG line 1: elapsed time \"\\033[J\\n\\a\\233%1\" is not minutes and "
+       "seconds\n"},
+      {"a log line too long before the first elapsed line",
+       Crlf(std::string(32767, 'x')) + Crlf(kLine),
+       kOldHistory,
+       {},
+       kNotFoundMessage,
+       1,
+       kOldHistory,
+       "dalvecor: KENWALLO.LOG line 1: the line is 32767 bytes or longer\n"},
       {"a log line the history could not read back",
        Crlf("Call, \"ended  Elapsed: 00:04:17"),
        kOldHistory,
@@ -120,8 +140,9 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        0,
        kOldHistory + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
        kLfWarning},
-      // Its field "CARRIER\n" adds nothing, and the record, whose LF before
-      // the CR ends no item, reads back to the same total.
+      // Said before anything else; its field "CARRIER\n" adds nothing, and
+      // the record, whose LF before the CR ends no item, reads back to the
+      // same total.
       {"a log whose lines end in LF",
        "CONNECT 2400\n" + kLine + "\nNO CARRIER\n",
        kOldHistory,
@@ -129,7 +150,9 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        "",
        0,
        kOldHistory + Record("CONNECT 2400\n" + kLine + "\nNO CARRIER\n", " 40", " 50"),
-       kLfWarning},
+       kLfWarning +
+           "dalvecor: KENWALLO.LOG line 1: warning: elapsed time \"CARRIER\\n\" is not two-digit "
+           "minutes and seconds; counted as 0 minutes and 0 seconds\n"},
       // A CR ends the first line: no warning, though the LF stays in it.
       {"a log with an LF and a CR",
        "CONNECT 2400\n" + Crlf(kLine),
@@ -143,13 +166,35 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
   for (const Fault& fault : faults) ExpectFault(fault);
 }
 
+// Counted as the number reading reads them, each with its warning, at once:
+// the run then goes on to the end.
+TEST(DiagnosticsEndToEndTest, AnElapsedTimeNotOfTwoDigitsIsCountedAndWarnedOf) {
+  const std::string spaced = "Call ended  Elapsed: 00:12:34 ";
+  const std::string letters = "Call ended  Elapsed: 00:ab:cd";
+  const std::string negative = "Call ended  Elapsed: 00:-5:00";
+  ExpectFault({"three fields",
+               Crlf(spaced) + Crlf(kLine) + Crlf(letters) + Crlf("NO CARRIER") + Crlf(negative),
+               kOldHistory,
+               {},
+               "",
+               0,
+               kOldHistory + Record(spaced, " 42", " 54") + Record(kLine, " 47", " 11") +
+                   Record(letters, " 47", " 11") + Record(negative, " 42", " 11"),
+               "dalvecor: KENWALLO.LOG line 1: warning: elapsed time \"0:12:34 \" is not "
+               "two-digit minutes and seconds; counted as 2 minutes and 4 seconds\n"
+               "dalvecor: KENWALLO.LOG line 3: warning: elapsed time \"00:ab:cd\" is not "
+               "two-digit minutes and seconds; counted as 0 minutes and 0 seconds\n"
+               "dalvecor: KENWALLO.LOG line 5: warning: elapsed time \"00:-5:00\" is not "
+               "two-digit minutes and seconds; counted as -5 minutes and 0 seconds\n"});
+}
+
 // Refusals of the host's: the file, what was being done and the host's own
 // reason, as POSIX says it.
 TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the host's reasons are POSIX's words here";
   const Fault faults[] = {
       {"a log that is a directory", "", kOldHistory,
-       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFoundMessage, 0,
+       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFoundMessage, 1,
        kOldHistory, "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
       // Refused for reading as a directory (75), then for appending by the
       // host: that refusal ends the run.
@@ -213,7 +258,7 @@ TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
   const std::string refused = FatalReport("Path/File access error", "0500");
   const Fault faults[] = {
       {"a log the user may not read", Crlf(kLine), kOldHistory, Modes(0777, 0666, 0600),
-       kNotFoundMessage, 0, kOldHistory,
+       kNotFoundMessage, 1, kOldHistory,
        "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
       {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644), refused, 1,
        kOldHistory, "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},

@@ -1,8 +1,9 @@
 // Special files on the real file system, end to end: a FIFO, a device or a
 // socket as the log or the history, or a symbolic link to one. None is read
 // or written; each run ends at once, within its time limit. The log is "not
-// found"; the history is refused as access denied at the previous-total read
-// and again by the restart path, whose refusal is fatal.
+// found", and the run fails as a log that is there but cannot be read; the
+// history is refused as access denied at the previous-total read and again by
+// the restart path, whose refusal is fatal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -127,7 +128,7 @@ TEST(SpecialFileEndToEndTest, NeitherFileIsEverASpecialFile) {
     EXPECT_EQ(result.standard_output, is_log ? kNotFoundMessage : kRefused);
     EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
         << "the refusal is said: " << result.standard_error;
-    EXPECT_EQ(result.exit_status, is_log ? 0 : 1);
+    EXPECT_EQ(result.exit_status, 1);
 
     // The special file is left as it was, and nothing is made beside it.
     struct stat after {};

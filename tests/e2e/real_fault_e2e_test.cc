@@ -105,8 +105,9 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
       // No file: 53, and the restart path may not create one.
       {"no history in a directory the user may not write", 0755, std::nullopt, 0644, refused, 1,
        std::nullopt},
-      // Any error before the first elapsed line is "not found".
-      {"a log the user may not read", 0777, 0666, 0600, kNotFoundMessage, 0, kOldHistory},
+      // Any error before the first elapsed line is "not found"; a log that
+      // is there fails all the same.
+      {"a log the user may not read", 0777, 0666, 0600, kNotFoundMessage, 1, kOldHistory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,7 +144,7 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
     int status;
   };
   const Case cases[] = {
-      {"the log", "KENWALLO.LOG", kNotFoundMessage, 0},
+      {"the log", "KENWALLO.LOG", kNotFoundMessage, 1},
       // Opened for reading, it is refused as a directory (75); the restart
       // path's opening for appending is refused too.
       {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},

@@ -46,9 +46,10 @@ TEST(WindowsSharingEndToEndTest, AFileAnotherProgramHoldsIsSharedAsItAllows) {
       // A viewer that lets others read and write: the run is as any other.
       {"the history open where others may read and write it", "DALVECOR.LOG", "read", "read-write",
        "", 0, kHistory + Record(kLine, " 13", " 34")},
-      // The log cannot be read at all: as if it were missing.
+      // The log cannot be read at all: "not found", but it is there, and
+      // the run fails.
       {"the log held with no sharing", "KENWALLO.LOG", "read-write", "none",
-       "Kenwallo.LOG not found\r\n", 0, kHistory},
+       "Kenwallo.LOG not found\r\n", 1, kHistory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -60,6 +60,11 @@ TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {
     EXPECT_EQ(console.standard_error,
               "dalvecor: unrecognized option '--bad'\n"
               "Try 'dalvecor --help' for more information.\n");
+    console.standard_error.clear();
+    EXPECT_EQ(Answer({"--\x1b]0;x\a\n"}, style, console), 2);
+    EXPECT_EQ(console.standard_error,
+              "dalvecor: unrecognized option '--\\033]0;x\\a\\n'\n"
+              "Try 'dalvecor --help' for more information.\n");
 
     fakes::FakeConsole full;
     full.standard_output_refuses = true;

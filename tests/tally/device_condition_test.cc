@@ -79,7 +79,7 @@ TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
 }
 
 // Before the first tally every condition, whatever it is, leads to the
-// not-found message, a normal end, and no history file.
+// not-found message, an end with status 1 and no report, and no history file.
 TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
   const FakeOp sites[] = {FakeOp::kOpen, FakeOp::kRead, FakeOp::kIdentify};
   for (FakeOp site : sites) {
@@ -90,7 +90,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
       FakeHost host;
       host.fs.AddFile(kLog, "CONNECT\r\n" + kLine + "\r\n");
       host.fs.InjectFault({.op = site, .name = kLog, .error = condition.host_error});
-      ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
+      ExpectRun(host, HistoryReading::kResume, {1, kNotFoundMessage, std::nullopt});
     }
   }
 }
@@ -98,7 +98,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
 // A FIFO, device or socket as either file, or a link to one, whether the host
 // opens it or not. The fake's special file reads NUL bytes without end and
 // has no room, so a run that took it for a file would run into the call
-// limit. The log is not found; the history is refused at the previous-total
+// limit. The log is "not found", with status 1; the history is refused at the previous-total
 // read and again by the restart path, whose refusal is fatal.
 TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
   const struct {
@@ -118,7 +118,7 @@ TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
         if (linked) host.fs.Link(special, file);
         if (file != std::string(kLog)) host.fs.AddFile(kLog, kLine + "\r\n");
         if (file == std::string(kLog)) {
-          ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
+          ExpectRun(host, HistoryReading::kResume, {1, kNotFoundMessage, std::nullopt});
         } else {
           ExpectRun(host, HistoryReading::kResume,
                     {1, FatalReport("Path/File access error", "0500"), ""});

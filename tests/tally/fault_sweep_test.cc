@@ -87,7 +87,10 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   const int status = host.Run(reading);
 
   const std::string& screen = host.console.output;
-  EXPECT_EQ(status, HasFatalReports(screen) ? 1 : 0) << screen;
+  // The log is there: a fault that sends the run to the not-found message
+  // fails it as a fatal report does.
+  const bool reported = HasFatalReports(screen);
+  EXPECT_EQ(status, reported || NotFound(screen) ? 1 : 0) << screen;
   const std::string old = scenario.history.value_or("");
   const std::string now = host.fs.Exists(kHistory) ? host.fs.Contents(kHistory) : "";
   if (NotFound(screen)) {
