@@ -181,10 +181,9 @@ HostResult OpenEntry(const std::string& name, OpenMode mode, int extra, FileHand
 
 // Whether users other than this one may write the directory that holds
 // `name`: its group or others may, or another user than root owns it and
-// may. The
-// sticky bit does not count: it keeps others from removing this user's
-// entries, not from planting their own. Access control lists are not looked
-// at; a directory the host will not describe counts as shared.
+// may. The sticky bit does not count: it keeps others from removing this
+// user's entries, not from planting their own. Access control lists are not
+// looked at; a directory the host will not describe counts as shared.
 bool InSharedDirectory(const std::string& name) {
   const std::size_t slash = name.rfind('/');
   const std::string directory = slash == std::string::npos ? std::string(".")
@@ -206,9 +205,9 @@ bool IsOwnLink(const struct stat& status) {
 // In a shared directory the entry is opened without following a link, so
 // that what was looked at is what is opened. A link there is followed only
 // when this user owns it; what was opened must then be what the link, still
-// this user's, leads to once it is open. Another user who can replace the
-// link (no sticky bit) could swap it and back between the looks; the
-// directory's owner could always do as much, and root is no other user.
+// this user's, leads to once it is open. Another user who may remove the
+// link (no sticky bit) could still swap it out and back between the looks:
+// that window is the one the host leaves open.
 HostResult PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   int refusal = 0;
   if (!InSharedDirectory(name)) return OpenEntry(name, mode, 0, handle, &refusal);

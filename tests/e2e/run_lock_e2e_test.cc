@@ -18,6 +18,7 @@
 
 #include "tests/e2e/history_fixtures.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor::e2e {
 namespace {
@@ -233,6 +234,28 @@ TEST_F(UnreadableDirectoryRunLockTest, ARunWithNoLockToBeHadSaysSoAndCompletes) 
             "unlocked\n");
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), expected);
   EXPECT_FALSE(dir.Exists(kRunLockFile));
+}
+
+// The same directory, with the history spelt in lower case: it cannot be
+// found without a listing, so the run ends with the report and creates no
+// second history beside it.
+TEST_F(UnreadableDirectoryRunLockTest, AHistorySpeltOtherwiseIsNeverPassedOver) {
+  ScratchDirectory dir;
+  Prepare(dir, LogOf(1));
+  ASSERT_EQ(::rename(dir.PathOf("DALVECOR.LOG").c_str(), dir.PathOf("dalvecor.log").c_str()), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+  const RunResult result = RunDalvecor(dir, unprivileged_);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (result.exit_status == 126 || result.exit_status == 127) {
+    GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
+  }
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_output, fakes::FatalReport("Path/File access error", "0500"));
+  EXPECT_EQ(result.standard_error,
+            "dalvecor: DALVECOR.LOG: cannot list the directory for its spelling: Permission "
+            "denied\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"KENWALLO.LOG", "dalvecor.log"}));
+  EXPECT_EQ(dir.Read("dalvecor.log"), kEarlierHistory);
 }
 
 }  // namespace
