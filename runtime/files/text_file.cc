@@ -213,9 +213,11 @@ std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalle
       return *spelling;
     }
   }
-  std::string spelt = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing).host_entry;
-  if (looked) name_memory_.Remember(full_name, spelt, directory);
-  return spelt;
+  ResolvedName resolved = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing);
+  // A refused listing says nothing of the spellings there: nothing to remember.
+  if (looked && resolved.listing.ok())
+    name_memory_.Remember(full_name, resolved.host_entry, directory);
+  return std::move(resolved.host_entry);
 }
 
 bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
@@ -270,6 +272,13 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
       ResolveName(file_system_, name,
                   found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
                                                               : PreferredEntryIs::kThere);
+  // The upper-case entry is missing and the directory would not say whether
+  // another spelling is there: creating one could start a second history
+  // beside "dalvecor.log".
+  if (!resolved.listing.ok()) {
+    RaiseHostError(HostOperation::kOpenForAppending, resolved.listing, resolved.full_name,
+                   "list the directory for its spelling");
+  }
   if (resolved.host_entry != preferred) {
     if (file_system_.IdentifyName(resolved.host_entry, &existing).ok() && IsOpenAs(existing)) {
       RaiseOpenAlready(resolved.full_name);

@@ -106,6 +106,17 @@ inline std::size_t LastDirectorySeparator(std::string_view name) {
 #endif
 }
 
+// --- Links in shared directories ---
+// In a directory that users other than the one running may write (its group
+// or others may; another user than root owns it and may; a sticky bit does
+// not count), Open refuses an entry that is a symbolic link the user running
+// does not own: kAccessDenied, with this reason. Elsewhere, and for this
+// user's own links, links are followed. Create never follows a link.
+//   Open("DALVECOR.LOG" -> /etc/crontab, planted by another user in /tmp)
+//     -> kAccessDenied, kSharedDirectoryLinkReason
+inline constexpr const char* kSharedDirectoryLinkReason =
+    "it is a link in a shared directory, and another user owns it";
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -121,6 +121,12 @@ HostResult WindowsFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   return code == ERROR_NO_MORE_FILES ? HostResult{} : ResultOfWin32Error(code);
 }
 
+// Links in shared directories: Windows follows symbolic links and junctions
+// here as before. Making a symbolic link takes a privilege that only
+// administrators (or Developer Mode) have, and whether a folder's access
+// control list lets other accounts write it would need an access check for
+// every other principal, which cannot be judged soundly from here; refusing
+// by a guess would refuse links in private folders too.
 HostResult WindowsFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   std::wstring wide;
   if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();

@@ -80,7 +80,7 @@ std::vector<std::string> ScratchDirectory::Names() const {
   if (DIR* dir = ::opendir(path_.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (name != "." && name != ".." && name != kRunLockFile) names.push_back(name);
     }
     ::closedir(dir);
   }

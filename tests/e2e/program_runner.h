@@ -30,6 +30,9 @@ struct RunResult {
   bool timed_out = false;  // killed (SIGKILL) after RunOptions::timeout_seconds
 };
 
+// The file beside the history that the POSIX program locks for its run lock.
+inline constexpr const char* kRunLockFile = "DALVECOR.LCK";
+
 class ScratchDirectory {
  public:
   ScratchDirectory();
@@ -42,7 +45,8 @@ class ScratchDirectory {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
-  std::vector<std::string> Names() const;  // sorted
+  // Sorted, the run lock file aside: a run that locks leaves it in place.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;

@@ -108,6 +108,15 @@ void FakeFileSystem::Link(const std::string& existing, const std::string& name) 
   node->changed_ns = (now_ns_ += 1000);
 }
 
+void FakeFileSystem::SymbolicLink(const std::string& existing, const std::string& name,
+                                  bool owned_by_user) {
+  Link(existing, name);
+  auto made = entries_.find(name);
+  if (made != entries_.end()) {
+    made->second.link = owned_by_user ? LinkOwner::kUser : LinkOwner::kOtherUser;
+  }
+}
+
 void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
@@ -291,6 +300,11 @@ HostResult FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHand
   std::shared_ptr<Node> node;
   if (HostCondition missing = Lookup(name, &node); missing != C::kNone)
     return Answer(call, missing);
+  if (const auto entry = entries_.find(name);
+      directory_shared_ && entry != entries_.end() && entry->second.link == LinkOwner::kOtherUser) {
+    call.result = C::kAccessDenied;
+    return {C::kAccessDenied, platform::kSharedDirectoryLinkReason};
+  }
   if (node->directory && mode != OpenMode::kRead) return Answer(call, C::kNotRegularFile);
   if (node->special && node->open_error != C::kNone) return Answer(call, node->open_error);
   const bool reads = mode != OpenMode::kWriteOnly;
