@@ -319,14 +319,27 @@ TEST(DiagnosticsEndToEndTest, OnATerminalTheReportComesFirstThenTheLineThenThePr
     ::execve(argv[0], argv, envp);
     ::_exit(127);
   }
+  // The prompt discards keys typed ahead of it, so a key that arrives
+  // between the prompt's text and its read is lost: while the program shows
+  // nothing more and has not ended, the key is typed again.
   std::string seen;
   bool key_sent = false;
+  int quiet_rounds = 0;
   for (;;) {
     pollfd fd{master, POLLIN, 0};
-    if (::poll(&fd, 1, 10000) <= 0) break;
+    const int ready = ::poll(&fd, 1, 500);
+    if (ready < 0) break;
+    if (ready == 0) {
+      if (++quiet_rounds > 20) break;
+      if (key_sent) {
+        ASSERT_EQ(::write(master, "x", 1), 1);
+      }
+      continue;
+    }
     char buffer[1024];
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n <= 0) break;
+    quiet_rounds = 0;
     seen.append(buffer, static_cast<std::size_t>(n));
     if (!key_sent && seen.find("Hit any key") != std::string::npos) {
       ASSERT_EQ(::write(master, "x", 1), 1);

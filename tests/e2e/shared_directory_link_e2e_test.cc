@@ -123,7 +123,8 @@ TEST(SharedDirectoryLinkEndToEndTest, AnotherUsersLinkIsRefusedOnlyInASharedDire
                 "dalvecor: DALVECOR.LOG: cannot open for appending: " + reason + "\n");
       EXPECT_EQ(history, kOldHistory);
     } else {
-      EXPECT_EQ(result.exit_status, 0);
+      // A log that is there but refused is no missing log: status 1.
+      EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(result.standard_output, kNotFoundMessage);
       EXPECT_EQ(result.standard_error,
                 "dalvecor: KENWALLO.LOG: cannot open for reading: " + reason + "\n");

@@ -58,7 +58,8 @@ TEST(SharedDirectoryLinkTest, AnotherUsersLinkIsRefusedOnlyInASharedDirectory) {
                 "dalvecor: DALVECOR.LOG: cannot open for appending: " + reason + "\n");
       EXPECT_EQ(target, kOldHistory);
     } else {
-      EXPECT_EQ(status, 0);
+      // A log that is there but refused is no missing log: status 1.
+      EXPECT_EQ(status, 1);
       EXPECT_EQ(host.console.output, kNotFoundMessage);
       EXPECT_EQ(host.console.standard_error,
                 "dalvecor: KENWALLO.LOG: cannot open for reading: " + reason + "\n");
