@@ -87,14 +87,19 @@ const Family kFamilies[] = {
        b = SingleOf(r >> 62, other < 0 ? 0 : (other > 254 ? 254 : other), r >> 37);
      }},
     // Next to the overflow threshold and among the subnormals.
-    {"range ends", 0xa09be87a88d54773u,
+    {"range ends", 0x548a9b906aee260eu,
      [](SplitMix64& random, float& a, float& b) {
        const std::uint64_t r = random.Next();
-       const bool high = (r & 1) != 0;
-       a = SingleOf(r >> 63, high ? 254 - static_cast<int>((r >> 1) % 2) : 0, r >> 8);
-       b = SingleOf(r >> 62,
-                    high ? 230 + static_cast<int>((r >> 2) % 25) : static_cast<int>((r >> 2) % 3),
-                    r >> 33);
+       if ((r & 1) != 0) {
+         // Beside the largest singles, with a second operand of any size from
+         // far below half their unit (2^103) to their own.
+         const std::uint64_t near_top = (r >> 8) % 4 != 0 ? 0x7FFFFF - ((r >> 10) % 8) : r >> 8;
+         a = SingleOf(r >> 63, 254 - static_cast<int>((r >> 1) % 2), near_top);
+         b = SingleOf(r >> 62, 180 + static_cast<int>((r >> 2) % 75), r >> 33);
+       } else {
+         a = SingleOf(r >> 63, 0, r >> 8);
+         b = SingleOf(r >> 62, static_cast<int>((r >> 2) % 3), r >> 33);
+       }
      }},
     // What the summation adds: totals in minutes and seconds, with the
     // field's numbers, the carry's 1 and 60, and tenths.
