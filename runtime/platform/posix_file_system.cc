@@ -16,6 +16,10 @@
 namespace dalvecor::platform {
 namespace {
 
+// A history file may pass 2 GiB on any host: the build sets the 64-bit
+// offsets on 32-bit ones.
+static_assert(sizeof(off_t) >= 8, "the file services need 64-bit file offsets");
+
 // The time in nanoseconds, only ever compared for change: past the year 2262
 // it wraps around (in unsigned arithmetic, where that is defined) rather than
 // overflowing.

@@ -75,7 +75,7 @@ TEST(AccessTimeEndToEndTest, AUserWhoDoesNotOwnTheFilesReadsThemAsBefore) {
   // A copy the unprivileged user can reach, wherever the build lives.
   ScratchDirectory bin;
   {
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
+    std::ifstream built(ProgramUnderTest(), std::ios::binary);
     std::ostringstream bytes;
     bytes << built.rdbuf();
     bin.Write("dalvecor", bytes.str());

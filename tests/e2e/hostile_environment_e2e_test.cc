@@ -233,6 +233,10 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
     GTEST_SKIP() << "a POSIX address-space limit (RLIMIT_AS): wine reserves the Windows "
                     "address space up front, so the sweep would measure wine, not the program";
   }
+  if (!Launcher().empty()) {
+    GTEST_SKIP() << "an address-space limit under qemu-user would measure the emulator, which "
+                    "reserves the guest's address space up front, not the program";
+  }
   std::string earlier = kHeader;
   for (int i = 0; i < 30; ++i)
     // Appended, not joined with "+": GCC 12 warns falsely about the latter.

@@ -138,6 +138,11 @@ const std::string& ProgramUnderTest() {
   return program;
 }
 
+bool TestsWindowsProgram() {
+  static const bool windows = !Launcher().empty() && ProgramUnderTest().ends_with(".exe");
+  return windows;
+}
+
 std::vector<std::string> ProgramCommand(const std::string& program) {
   std::vector<std::string> command;
   if (!Launcher().empty()) command.push_back(Launcher());

@@ -8,7 +8,8 @@
 // The same cases test the Windows build: with DALVECOR_E2E_LAUNCHER set (the
 // Windows build's wine-run) the program is DALVECOR_E2E_PROGRAM
 // (dalvecor.exe), started through the launcher. Cases that need what only a
-// POSIX host has skip themselves there, with their reason.
+// POSIX host has skip themselves there, with their reason. The Linux builds
+// for other architectures run the same way, through their emulator.
 #ifndef DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 #define DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 
@@ -87,8 +88,10 @@ struct RunOptions {
 // DALVECOR_E2E_LAUNCHER: "" for the built program itself.
 const std::string& Launcher();
 
-// Whether the program under test is the Windows build.
-inline bool TestsWindowsProgram() { return !Launcher().empty(); }
+// Whether the program under test is the Windows build (dalvecor.exe through
+// wine-run); a Linux build for another architecture also runs through a
+// launcher (an emulator), and is a POSIX program like the built one.
+bool TestsWindowsProgram();
 
 // `text` with its lines ended as the program under test ends the lines of
 // its help and version: CR LF for the Windows program, LF otherwise.

@@ -47,7 +47,7 @@ class UnprivilegedRunTest : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
+    std::ifstream built(ProgramUnderTest(), std::ios::binary);
     std::ostringstream bytes;
     bytes << built.rdbuf();
     bin_.Write("dalvecor", bytes.str());

@@ -58,15 +58,31 @@ std::vector<HeldSignal> HeldSignals() {
        }) {
     signals.push_back({number, 3});
   }
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back({number, 1});
+  // Under qemu-user, a cross build's emulator, the first two real-time
+  // signals do not reach the program as themselves: the emulator maps the
+  // real-time signals between host and program, and keeps those for its own.
+  const int first_real_time = Launcher().empty() ? SIGRTMIN : SIGRTMIN + 2;
+  for (int number = first_real_time; number <= SIGRTMAX; ++number) signals.push_back({number, 1});
   return signals;
+}
+
+// The NUL-ended array of pointers that execve takes, over `strings`; made
+// before fork, as the child may not allocate.
+std::vector<char*> ExecArguments(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 // Starts the program in `directory`, with nothing to read and nowhere to
 // write but its files.
 pid_t StartDalvecor(const ScratchDirectory& directory) {
   std::vector<std::string> environment = ProgramEnvironment(RunOptions{});
-  std::string program = DALVECOR_BINARY;
+  // The program under test, through its launcher when it has one (a cross
+  // build's emulator passes the signals on to it).
+  std::vector<std::string> command = ProgramCommand();
+  std::vector<char*> argv = ExecArguments(command);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -74,7 +90,6 @@ pid_t StartDalvecor(const ScratchDirectory& directory) {
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv = {program.data(), nullptr};
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
