@@ -48,6 +48,8 @@ int RunDalvecor(Host& host) {
     const ProgramDiagnostics diagnostics(state);
     control.SetDescriber(&diagnostics, std::string(kProgramName));
     AddProgramListing(machine, state);
+    // A history that is there but refused or failing is never started afresh.
+    control.PassHostFailuresBy(kRestartPath);
     return control.Run();
   } catch (const std::bad_alloc&) {
     return WriteStartUpFailure(screen, "Out of memory");

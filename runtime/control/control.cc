@@ -254,7 +254,9 @@ bool Control::TakeError(int number, ErrorDetail detail) {
   current_detail_ = std::move(detail);
   if (StatementCount() != 0) error_location_ = built_[IndexOf(running_)].address;
   const auto point = static_cast<std::size_t>(recovery_point_);
-  if (!handling_ && recovery_point_ >= 0 && point < targets_.size() && targets_[point] != nullptr) {
+  const bool passed_by = recovery_point_ == host_failures_pass_ && current_detail_.host_failure;
+  if (!handling_ && !passed_by && recovery_point_ >= 0 && point < targets_.size() &&
+      targets_[point] != nullptr) {
     handling_ = true;
     set_aside_stack_ = std::move(return_stack_);
     return_stack_.clear();

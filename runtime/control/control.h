@@ -186,6 +186,11 @@ class Control {
 
   // What the statements call.
   void SetRecoveryPoint(Location location);  // kNoLocation: none
+  // A recovery point at `location` lets an error pass that a failure of the
+  // host raised (ErrorDetail::host_failure): it ends the run with the fatal
+  // report instead. For a handler that would take a refused or failing file
+  // for a missing one. Set before Run; one location at most.
+  void PassHostFailuresBy(Location location) { host_failures_pass_ = location; }
   [[noreturn]] void ResumeAt(Location location);
   [[noreturn]] void EndProgram();
   // Writes the line for the error the handler is taking, when the describer
@@ -315,6 +320,7 @@ class Control {
   std::uint64_t allowance_ = UINT64_MAX;
   std::uint64_t countdown_ = UINT64_MAX;
   Location recovery_point_ = kNoLocation;
+  Location host_failures_pass_ = kNoLocation;
   bool handling_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;

@@ -130,6 +130,9 @@ ErrorDetail HostErrorDetail(HostOperation operation, const platform::HostResult&
       result.reason.empty() ? ConditionWords(result.condition) : std::string_view(result.reason));
   detail.file_missing = result.condition == HostCondition::kNotFound ||
                         result.condition == HostCondition::kPathNotFound;
+  // A special file in the file's place is told as the file services tell a
+  // FIFO that opened: it is no file of text, not a failing one.
+  detail.host_failure = !detail.file_missing && result.condition != HostCondition::kNotRegularFile;
   return detail;
 }
 

@@ -169,7 +169,7 @@ TEST(SpecialFileEndToEndTest, ADeviceThatIsNotPresentIsUnavailable) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.standard_output,
             "\r\nDevice unavailable in line No line number in module DALVECOR at address "
-            "1000:0500\r\n");
+            "1000:0210\r\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
