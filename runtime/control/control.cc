@@ -225,6 +225,10 @@ int Control::Run() {
       countdown_ = left;
       running_ = next_ - 1;
       if (!TakeError(error.number, std::move(error.detail))) return FatalEnd();
+    } catch (const RunInterrupted&) {
+      countdown_ = left;
+      running_ = next_ - 1;
+      return InterruptedEnd();
     } catch (const FatalConditionRaised& fatal) {
       countdown_ = left;
       running_ = next_ - 1;
@@ -347,14 +351,14 @@ bool Control::RunEndActions() {
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(error.number));
         WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
-        failed = true;
+        failed = ending_in_failure_ = true;
       } catch (const std::bad_alloc&) {
         current_error_ = kOutOfStringSpace;
         current_detail_ = {};
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(kOutOfStringSpace));
         WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
-        failed = true;
+        failed = ending_in_failure_ = true;
       }
     }
   }
@@ -374,9 +378,20 @@ int Control::NormalEnd() {
 int Control::FatalEnd() {
   // From here on no error reaches the recovery point.
   recovery_point_ = kNoLocation;
+  ending_in_failure_ = true;
   RunEndActions();
   WriteWarnings();
   KeyPrompt();
+  return kExitFatalError;
+}
+
+// The signal that interrupted the run is the report: nothing is written, and
+// no key is waited for.
+int Control::InterruptedEnd() {
+  recovery_point_ = kNoLocation;
+  ending_in_failure_ = true;
+  RunEndActions();
+  WriteWarnings();
   return kExitFatalError;
 }
 

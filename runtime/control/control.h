@@ -198,6 +198,9 @@ class Control {
   void DescribeHandledError();
 
   // State, for the end actions and tests.
+  // The run ends other than well: a fatal report, an interruption, or an
+  // end action that has failed so far.
+  bool ending_in_failure() const { return ending_in_failure_; }
   bool handling() const { return handling_; }
   int current_error() const { return current_error_; }
   const ErrorDetail& current_detail() const { return current_detail_; }
@@ -287,6 +290,7 @@ class Control {
   void WriteWarnings();
   int NormalEnd();
   int FatalEnd();
+  int InterruptedEnd();
   // Runs every end action; true when one of them raised an error.
   bool RunEndActions();
   void KeyPrompt();
@@ -322,6 +326,7 @@ class Control {
   Location recovery_point_ = kNoLocation;
   Location host_failures_pass_ = kNoLocation;
   bool handling_ = false;
+  bool ending_in_failure_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;
   ErrorDetail current_detail_;

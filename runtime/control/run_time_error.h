@@ -40,10 +40,15 @@ struct RunTimeError {
 struct FatalConditionRaised {
   FatalCondition condition;
 };
+// A termination signal waits while the run's appends are held together: the
+// run ends as after a fatal error, with no report, and the signal acts once
+// the end is done.
+struct RunInterrupted {};
 
 [[noreturn]] void RaiseError(int number);
 [[noreturn]] void RaiseError(int number, ErrorDetail detail);
 [[noreturn]] void RaiseFatal(FatalCondition condition);
+[[noreturn]] void RaiseInterruption();
 
 }  // namespace dalvecor
 

@@ -168,6 +168,8 @@ void PosixProcess::ReleaseTerminationSignals() {
   ::raise(signal_number);
 }
 
+bool PosixProcess::TerminationSignalPending() { return held_signal != 0; }
+
 void PosixProcess::Exit(int status) { std::exit(status); }
 
 }  // namespace dalvecor::platform

@@ -100,7 +100,7 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        {},
        FatalReport("Type mismatch", "0320"),
        1,
-       kOldHistory + Record(kLine, " 45", " 7"),
+       kOldHistory,  // the first line's record is taken back with the run
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
       {"a log line the history could not read back",
        Crlf("Call, \"ended  Elapsed: 00:04:17"),
@@ -223,6 +223,8 @@ TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
        "dalvecor: DALVECOR.LOG: cannot open for reading: Permission denied\n"},
       {"no history in a directory the user may not write", Crlf(kLine), std::nullopt,
        Modes(0755, std::nullopt, 0644), refused, 1, std::nullopt,
+       "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (Permission denied); should "
+       "this run not finish, it cannot be taken back\n"
        "dalvecor: DALVECOR.LOG: cannot create: Permission denied\n"},
   };
   for (const Fault& fault : faults) ExpectFault(fault, options_);
@@ -252,7 +254,11 @@ TEST(DiagnosticsEndToEndTest, AFullDiskIsNamedAtTheWriteThatFailed) {
   const RunResult result = RunDalvecor(dir);
   EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
   EXPECT_EQ(result.exit_status, 1);
+  // No room for the run's note either: the run goes on without it, says so,
+  // and cannot take back the empty history it made.
   EXPECT_EQ(result.standard_error,
+            "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (No space left on "
+            "device); should this run not finish, it cannot be taken back\n"
             "dalvecor: DALVECOR.LOG: cannot write: No space left on device\n");
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), "");
 }

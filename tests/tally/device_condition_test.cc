@@ -46,15 +46,16 @@ const std::string kLine = kElapsedLine;
 TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
   const Site sites[] = {
       // After the first tally no recovery point is in force: the condition
-      // ends the run with its own report, and the record stays whole.
+      // ends the run with its own report, and the run's record is taken back.
       {"reading the log after a tally", true, FakeOp::kRead, kLog, 2, true, "0050", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
+       kOldHistory},
       {"closing the log after a tally", true, FakeOp::kClose, kLog, 1, false, "0090", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
-      // The restart path runs in the handling state: its failures are fatal.
+       kOldHistory},
+      // The restart path runs in the handling state: its failures are fatal,
+      // and the history it created is removed.
       {"creating the missing history", false, FakeOp::kCreate, kHistory, 1, false, "0500", false,
        ""},
-      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", true, ""},
+      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", false, ""},
   };
   for (HistoryReading reading : kBothReadings) {
     for (const Site& site : sites) {

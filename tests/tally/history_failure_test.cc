@@ -5,10 +5,12 @@
 // reading the history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "runtime/files/run_note.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -25,7 +27,7 @@ struct Row {
   std::function<void(FakeFileSystem&)> arrange;
   int status;
   std::string screen;
-  std::string after;
+  std::optional<std::string> after;  // none: no history file
 };
 
 void RunRows(const Row* rows, std::size_t count) {
@@ -54,10 +56,22 @@ auto Fault(FakeFault fault) {
   return [fault](FakeFileSystem& fs) { fs.InjectFault(fault); };
 }
 
-// Room for the log, the history and `spare` more bytes.
+// What the run's note beside the history takes on the disk while the run
+// appends.
+std::size_t NoteRoom(const FakeFileSystem& fs) {
+  const platform::FileIdentity history = fs.IdentityOf(kHistory);
+  const std::string old = fs.Contents(kHistory);
+  const std::size_t last = std::min(old.size(), RunNote::kLastBytes);
+  return NoteText({kHistory, true, history.device, history.inode, history.size,
+                   old.substr(old.size() - last)})
+      .size();
+}
+
+// Room for the log, the history, the run's note and `spare` more bytes.
 auto DiskWithRoomFor(std::size_t spare, const std::string& line) {
-  return
-      [spare, line](FakeFileSystem& fs) { fs.SetCapacity(line.size() + 2 + kOld.size() + spare); };
+  return [spare, line](FakeFileSystem& fs) {
+    fs.SetCapacity(line.size() + 2 + kOld.size() + NoteRoom(fs) + spare);
+  };
 }
 
 TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
@@ -154,8 +168,8 @@ TEST(HistoryFailureTest, ParsingTheLastItem) {
 }
 
 // An error in the summation would meet itself again after a restart: it
-// ends the run at once, with no header line. With no history, the header
-// line is the one that the failed read's restart wrote.
+// ends the run at once, with no header line. With no history, the one the
+// failed read's restart made is taken back with its header line.
 TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
   const Row rows[] = {
       {"field seconds refused",
@@ -178,34 +192,33 @@ TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
        {},
        1,
        FatalReport("Type mismatch", "0320"),
-       kHeader},
+       std::nullopt},
   };
   RunRows(rows, std::size(rows));
 }
 
 TEST(HistoryFailureTest, AppendingTheRecord) {
   // Every failure of the host ends the run where it came: no header line
-  // follows, and the total is never started afresh.
+  // follows, the total is never started afresh, and what the run wrote is
+  // taken back.
   const Row rows[] = {
       {"a read-only history", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, true, false); }, 1,
        FatalReport("Path/File access error", "0400"), kOld},
-      // 61 at the close: file number 3 is closed with the 40 bytes that fit.
+      // 61 at the close: the 40 bytes that fit are taken back.
       {"disk full at the close", kOld, kLine, DiskWithRoomFor(40, kLine), 1,
-       FatalReport("Disk full", "0440"), kOld + kFromOld.substr(0, 40)},
+       FatalReport("Disk full", "0440"), kOld},
       {"disk full at the log-copy line", kOld, kLongLine, DiskWithRoomFor(100, kLongLine), 1,
-       FatalReport("Disk full", "0420"), kOld + kLongRecord.substr(0, 100)},
+       FatalReport("Disk full", "0420"), kOld},
       {"disk full for one write", kOld, kLine,
        Fault({.op = FakeOp::kWrite,
               .name = kHistory,
               .error = HostCondition::kDiskFull,
               .store = 40}),
-       1, FatalReport("Disk full", "0440"), kOld + kFromOld.substr(0, 40)},
-      // Another failure at a line leaves file number 3 open: the end closes
-      // it with the block the failed line had filled.
+       1, FatalReport("Disk full", "0440"), kOld},
       {"a refused write at the log-copy line", kOld, kLongLine,
        Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1,
-       FatalReport("Device I/O error", "0420"), kOld + kLongRecord.substr(0, 512)},
+       FatalReport("Device I/O error", "0420"), kOld},
       // Still refused at that close: its own report, at the statement that
       // ended the run.
       {"a write refused for good at the log-copy line", kOld, kLongLine,
@@ -223,14 +236,14 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
       {"a write denied at the close (75)", kOld, kLine,
        Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 1,
        FatalReport("Path/File access error", "0440"), kOld},
-      // The host's close fails after the record was stored: the record is in
-      // the file, and it is not written again.
+      // The host's close fails after the record was stored: the record is
+      // taken back, not written again.
       {"the host's close fails after the record", kOld, kLine,
        Fault({.op = FakeOp::kClose,
               .name = kHistory,
               .mode = OpenMode::kReadWrite,
               .error = HostCondition::kDeviceIoError}),
-       1, FatalReport("Device I/O error", "0440"), kOld + kFromOld},
+       1, FatalReport("Device I/O error", "0440"), kOld},
   };
   RunRows(rows, std::size(rows));
 }
