@@ -67,7 +67,8 @@ std::optional<std::string_view> Field(std::string_view* text, std::string_view k
   if (end == std::string_view::npos) return std::nullopt;
   std::string_view line = text->substr(0, end);
   text->remove_prefix(end + 1);
-  if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key || line[key.size()] != ' ') {
+  if (line.size() < key.size() + 1 || line.substr(0, key.size()) != key ||
+      line[key.size()] != ' ') {
     return std::nullopt;
   }
   return line.substr(key.size() + 1);
@@ -172,8 +173,7 @@ std::optional<NotedFile> ParseNote(std::string_view text) {
   return noted;
 }
 
-RunNote::RunNote(platform::FileSystem& file_system, platform::Console& console,
-                 std::string program)
+RunNote::RunNote(platform::FileSystem& file_system, platform::Console& console, std::string program)
     : file_system_(file_system), console_(console), program_(std::move(program)) {}
 
 std::string RunNote::NoteNameFor(const std::string& entry) {
@@ -330,16 +330,15 @@ void RunNote::TakeForCreation(const std::string& preferred_entry, const std::str
 }
 
 void RunNote::TakeForExisting(const std::string& preferred_entry, const std::string& entry,
-                              const platform::FileIdentity& identity,
-                              std::string_view last_bytes) {
+                              const platform::FileIdentity& identity, std::string_view last_bytes) {
   NotedFile noted;
   noted.entry = entry;
   noted.existed = true;
   noted.device = identity.device;
   noted.inode = identity.inode;
   noted.size = identity.size;
-  noted.last_bytes = std::string(last_bytes.substr(
-      last_bytes.size() > kLastBytes ? last_bytes.size() - kLastBytes : 0));
+  noted.last_bytes = std::string(
+      last_bytes.substr(last_bytes.size() > kLastBytes ? last_bytes.size() - kLastBytes : 0));
   Take(preferred_entry, std::move(noted));
 }
 

@@ -14,7 +14,8 @@
 // standard error; otherwise it leaves the file alone and says why.
 //
 //   note.RecoverGoneRun("DALVECOR.LOG");   // before the first read
-//   note.TakeForExisting("DALVECOR.LOG", "DALVECOR.LOG", identity, last);  // before the first append
+//   note.TakeForExisting("DALVECOR.LOG", "DALVECOR.LOG", identity, last);  // before the first
+//   append
 //   ... appends, the final sync ...
 //   note.Finish();                          // or note.TakeBack()
 //
