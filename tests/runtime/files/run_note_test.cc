@@ -19,9 +19,12 @@ TEST(RunNoteTest, TheNoteIsNamedBesideTheHistoryAndNeverIsIt) {
     const char* history;
     const char* note;
   } rows[] = {
-      {"DALVECOR.LOG", "DALVECOR.RUN"}, {"dalvecor.log", "dalvecor.RUN"},
-      {"logs/HIST", "logs/HIST.RUN"},   {"a.b/HIST", "a.b/HIST.RUN"},
-      {"X.RUN", "X.NOT"},               {"x.run", "x.NOT"},
+      {"DALVECOR.LOG", "DALVECOR.RUN"},
+      {"dalvecor.log", "dalvecor.RUN"},
+      {"logs/HIST", "logs/HIST.RUN"},
+      {"a.b/HIST", "a.b/HIST.RUN"},
+      {"X.RUN", "X.NOT"},
+      {"x.run", "x.NOT"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(RunNote::NoteNameFor(row.history), row.note) << row.history;
@@ -53,6 +56,8 @@ TEST(RunNoteTest, AGoneRunIsTakenBackOnlyWhenTheHistoryIsAsNoted) {
   const std::string old = "Dalvecor\r\n40 Minutes\r\n";
   const std::string with_ctrl_z = old + "\x1A" + "old bytes";
   const std::string records = "----\r\nQUAV: x\r\n45 Minutes\r\n";
+  std::string changed = old + records;
+  changed[0] = 'X';
   const struct {
     const char* name;
     std::optional<std::string> noted;  // the history as the run found it; none: missing
@@ -76,8 +81,7 @@ TEST(RunNoteTest, AGoneRunIsTakenBackOnlyWhenTheHistoryIsAsNoted) {
       {"a history replaced since", old, old + records, true, old + records,
        "dalvecor: DALVECOR.LOG: warning: DALVECOR.RUN notes a run that did not finish, but the "
        "history is not as it noted (it is another file now); the history is left as it is\n"},
-      {"a history changed before the run's records", old, "X" + old.substr(1) + records, false,
-       "X" + old.substr(1) + records,
+      {"a history changed before the run's records", old, changed, false, changed,
        "dalvecor: DALVECOR.LOG: warning: DALVECOR.RUN notes a run that did not finish, but the "
        "history is not as it noted (its bytes before the run's records are not the noted ones); "
        "the history is left as it is\n"},
@@ -112,7 +116,9 @@ TEST(RunNoteTest, AGoneRunIsTakenBackOnlyWhenTheHistoryIsAsNoted) {
     RunNote note(fs, console, "dalvecor");
     note.RecoverGoneRun("DALVECOR.LOG");
     ASSERT_EQ(fs.Exists("DALVECOR.LOG"), row.after.has_value());
-    if (row.after) EXPECT_EQ(fs.Contents("DALVECOR.LOG"), *row.after);
+    if (row.after) {
+      EXPECT_EQ(fs.Contents("DALVECOR.LOG"), *row.after);
+    }
     EXPECT_EQ(console.standard_error, row.said);
     EXPECT_FALSE(fs.Exists("DALVECOR.RUN")) << "the note is acted on once";
     EXPECT_EQ(fs.open_handles(), 0u);
@@ -127,7 +133,8 @@ TEST(RunNoteTest, AnUnfinishedNoteOrNoneLeavesTheHistoryAlone) {
     fakes::FakeFileSystem fs;
     fakes::FakeConsole console;
     fs.AddFile("DALVECOR.LOG", "Dalvecor\r\n");
-    if (cut) fs.AddFile("DALVECOR.RUN", NoteText({"DALVECOR.LOG", true, 1, 100, 10, {}}).substr(0, 20));
+    if (cut)
+      fs.AddFile("DALVECOR.RUN", NoteText({"DALVECOR.LOG", true, 1, 100, 10, {}}).substr(0, 20));
     RunNote note(fs, console, "dalvecor");
     note.RecoverGoneRun("DALVECOR.LOG");
     EXPECT_EQ(fs.Contents("DALVECOR.LOG"), "Dalvecor\r\n");
