@@ -64,8 +64,9 @@ std::vector<HeldSignal> HeldSignals() {
 }
 
 // Starts the program in `directory`, with nothing to read and nowhere to
-// write but its files.
-pid_t StartDalvecor(const ScratchDirectory& directory) {
+// write but its files; `ignored`, when set, is a signal it starts with
+// ignored, as under nohup.
+pid_t StartDalvecor(const ScratchDirectory& directory, int ignored = 0) {
   std::vector<std::string> environment = ProgramEnvironment(RunOptions{});
   std::string program = DALVECOR_BINARY;
   const pid_t pid = ::fork();
@@ -75,6 +76,7 @@ pid_t StartDalvecor(const ScratchDirectory& directory) {
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
     std::vector<char*> argv = {program.data(), nullptr};
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
@@ -273,6 +275,30 @@ TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunTakesTheKilledRunBack) {
     EXPECT_EQ(final_seconds, seconds);
   }
   std::printf("runs killed inside an entry: %d of 12\n", cut_records);
+}
+
+// A signal ignored when the program started stays ignored: sent in the
+// middle of the run, it changes nothing, and the run ends well.
+TEST_F(SignalEndToEndTest, ASignalIgnoredAtStartStaysIgnored) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDirectory dir;
+    dir.Write("KENWALLO.LOG", log_);
+    const pid_t pid = StartDalvecor(dir, signal);
+    int status = 0;
+    bool sent = false;
+    for (;;) {
+      if (!sent && SizeOf(dir.PathOf("DALVECOR.LOG")) >= static_cast<long>(whole_.size() / 3)) {
+        ::kill(pid, signal);
+        sent = true;
+      }
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      ::usleep(50);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.Read("DALVECOR.LOG"), whole_);
+  }
 }
 
 }  // namespace
