@@ -9,7 +9,10 @@
 // whole program; an error raised while it is off, or while a handler is
 // already running, ends the program with the fatal error report. Memory
 // running out (std::bad_alloc) is never taken by the recovery point: it ends
-// the program at once with the fatal report of error 14.
+// the program at once with the fatal report of error 14. An interruption
+// (RaiseInterruption: a termination signal that waits) ends the run as a
+// fatal error does, with no report and no key prompt; the end actions can
+// tell such ends from a normal one (ending_in_failure).
 //
 // Every fatal report on standard output is followed by one line on standard
 // error that says what went wrong in the user's terms: "dalvecor: " and the
