@@ -234,7 +234,8 @@ FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation ope
     if (!result.ok()) RaiseHostError(operation, result, full_name);
     RaiseFileError(kPathFileAccessError, operation, full_name,
                    identity.kind == platform::FileKind::kDirectory ? "it is a directory"
-                                                                   : "it is not a regular file");
+                                                                   : "it is not a regular file",
+                   true);
   }
   NoteHostTimes(identity);
   return identity;

@@ -155,8 +155,8 @@ TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) { MakeDirectory(dir, "DALVECOR.LOG"); },
-       FatalReport("Path/File access error", "0500"), 1, std::nullopt,
-       "dalvecor: DALVECOR.LOG: cannot open for appending: Is a directory\n"},
+       FatalReport("Path/File access error", "0210"), 1, std::nullopt,
+       "dalvecor: DALVECOR.LOG: cannot open for reading: it is a directory\n"},
       {"a history that is a link to nowhere", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) {
          ASSERT_EQ(::symlink("gone/NOWHERE", dir.PathOf("DALVECOR.LOG").c_str()), 0);

@@ -27,7 +27,7 @@ namespace {
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
 const std::string kRefused =
     "\r\nPath/File access error in line No line number in module DALVECOR at address "
-    "1000:0500\r\n";
+    "1000:0210\r\n";
 
 // A descriptor the test holds while the program runs, closed after it.
 class Descriptor {

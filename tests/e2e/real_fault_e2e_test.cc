@@ -144,9 +144,9 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
   };
   const Case cases[] = {
       {"the log", "KENWALLO.LOG", kNotFoundMessage, 0},
-      // Opened for reading, it is refused as a directory (75); the restart
-      // path's opening for appending is refused too.
-      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},
+      // Opened for reading, it is refused as a directory (75), and that ends
+      // the run: it is there, so it is not started afresh.
+      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0210"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

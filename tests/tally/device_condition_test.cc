@@ -100,7 +100,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
 // opens it or not. The fake's special file reads NUL bytes without end and
 // has no room, so a run that took it for a file would run into the call
 // limit. The log is not found; the history is refused at the previous-total
-// read and again by the restart path, whose refusal is fatal.
+// read, and that ends the run.
 TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
   const struct {
     const char* what;
@@ -122,7 +122,7 @@ TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
           ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
         } else {
           ExpectRun(host, HistoryReading::kResume,
-                    {1, FatalReport("Path/File access error", "0500"), ""});
+                    {1, FatalReport("Path/File access error", "0210"), ""});
         }
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kRead, file).empty());
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());

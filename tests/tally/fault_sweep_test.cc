@@ -247,6 +247,38 @@ TEST(FaultSweepTest, FailingTheNthCall) {
   }
 }
 
+// Any single call of a run failing once with any condition the host can
+// report: the run counts all of its lines or none. (A history the host says
+// is not there is started afresh, as a missing one is: that is no failure.)
+TEST(FaultSweepTest, FailingAnyCallOnceWithEachCondition) {
+  using C = HostCondition;
+  const C conditions[] = {C::kAccessDenied,   C::kSharingConflict,
+                          C::kWriteProtected, C::kDiskFull,
+                          C::kFileTooLarge,   C::kDeviceUnavailable,
+                          C::kNotReady,       C::kMediaError,
+                          C::kDeviceIoError,  C::kWriteFault,
+                          C::kAlreadyExists,  C::kNotRegularFile,
+                          C::kOutOfMemory,    C::kOther};
+  for (const Scenario& scenario : kScenarios) {
+    const std::optional<std::string> clean = CleanHistory(scenario);
+    for (const C condition : conditions) {
+      int n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(std::string(scenario.name) + ", " + ConditionName(condition) + " at call " +
+                     std::to_string(n));
+        const FakeFault fault{.op = FakeOp::kAny, .nth = n, .error = condition};
+        if (!RunAndCheck(
+                scenario, HistoryReading::kResume,
+                [&](FakeFileSystem& fs) { fs.InjectFault(fault); }, clean)) {
+          break;
+        }
+        ASSERT_LT(n, 2000) << "faults keep firing";
+      }
+      EXPECT_GT(n, 1);
+    }
+  }
+}
+
 TEST(FaultSweepTest, EveryRoomOnTheDisk) {
   for (HistoryReading reading : kBothReadings) {
     for (const Scenario& scenario : kScenarios) {
