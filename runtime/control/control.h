@@ -9,7 +9,10 @@
 // whole program; an error raised while it is off, or while a handler is
 // already running, ends the program with the fatal error report. Memory
 // running out (std::bad_alloc) is never taken by the recovery point: it ends
-// the program at once with the fatal report of error 14.
+// the program at once with the fatal report of error 14. An interruption
+// (RaiseInterruption: a termination signal that waits) ends the run as a
+// fatal error does, with no report and no key prompt; the end actions can
+// tell such ends from a normal one (ending_in_failure).
 //
 // Every fatal report on standard output is followed by one line on standard
 // error that says what went wrong in the user's terms: "dalvecor: " and the
@@ -193,6 +196,11 @@ class Control {
 
   // What the statements call.
   void SetRecoveryPoint(Location location);  // kNoLocation: none
+  // A recovery point at `location` lets an error pass that a failure of the
+  // host raised (ErrorDetail::host_failure): it ends the run with the fatal
+  // report instead. For a handler that would take a refused or failing file
+  // for a missing one. Set before Run; one location at most.
+  void PassHostFailuresBy(Location location) { host_failures_pass_ = location; }
   [[noreturn]] void ResumeAt(Location location);
   // The normal end; `status` is the exit status, unless an end action fails.
   [[noreturn]] void EndProgram(int status = kExitNormal);
@@ -204,6 +212,9 @@ class Control {
   void Warn(std::string_view text) noexcept;
 
   // State, for the end actions and tests.
+  // The run ends other than well: a fatal report, an interruption, or an
+  // end action that has failed so far.
+  bool ending_in_failure() const { return ending_in_failure_; }
   bool handling() const { return handling_; }
   int current_error() const { return current_error_; }
   const ErrorDetail& current_detail() const { return current_detail_; }
@@ -293,6 +304,7 @@ class Control {
   void WriteWarnings();
   int NormalEnd();
   int FatalEnd();
+  int InterruptedEnd();
   // Runs every end action; true when one of them raised an error.
   bool RunEndActions();
   void KeyPrompt();
@@ -327,7 +339,9 @@ class Control {
   std::uint64_t countdown_ = UINT64_MAX;
   Location recovery_point_ = kNoLocation;
   int end_status_ = kExitNormal;  // what EndProgram named
+  Location host_failures_pass_ = kNoLocation;
   bool handling_ = false;
+  bool ending_in_failure_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;
   ErrorDetail current_detail_;

@@ -307,4 +307,45 @@ HostResult PosixFileSystem::Close(FileHandle handle) {
   return Failure();
 }
 
+HostResult PosixFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  struct stat status;
+  if (fstat(Descriptor(handle), &status) != 0) return Failure();
+  if (static_cast<std::int64_t>(status.st_size) <= length) return Ok();
+  int result;
+  do {
+    result = ftruncate(Descriptor(handle), static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? Ok() : Failure();
+}
+
+HostResult PosixFileSystem::RemoveFile(const std::string& name) {
+  return unlink(name.c_str()) == 0 ? Ok() : Failure();
+}
+
+HostResult PosixFileSystem::SyncDirectoryOf(const std::string& name) {
+  const std::size_t separator = LastDirectorySeparator(name);
+  const std::string directory = separator == std::string::npos ? "."
+                                : separator == 0               ? "/"
+                                                               : name.substr(0, separator);
+  int descriptor;
+  do {
+    descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  // EACCES: a directory that may be written and searched but not read (mode
+  // 0300) cannot be opened to be forced out. The entry is then as durable as
+  // the file's own sync makes it: journalling file systems commit a new
+  // file's entry with the file's first fsync.
+  if (descriptor < 0) return errno == EACCES ? Ok() : Failure();
+  int result;
+  do {
+    result = fsync(descriptor);
+  } while (result != 0 && errno == EINTR);
+  const int sync_errno = errno;
+  close(descriptor);
+  // EINVAL: a file system that keeps no directory to force out (some network
+  // and in-memory ones); its entries are as durable as it makes them.
+  if (result == 0 || sync_errno == EINVAL) return Ok();
+  return HostResultOf(sync_errno);
+}
+
 }  // namespace dalvecor::platform

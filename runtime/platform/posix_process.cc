@@ -223,6 +223,8 @@ void PosixProcess::ReleaseTerminationSignals() {
   ::raise(signal_number);
 }
 
+bool PosixProcess::TerminationSignalPending() { return held_signal != 0; }
+
 void PosixProcess::Exit(int status) { std::exit(status); }
 
 }  // namespace dalvecor::platform

@@ -32,6 +32,7 @@ class PosixProcess : public Process {
   void UnlockRun() override;
   void HoldTerminationSignals() override;
   void ReleaseTerminationSignals() override;
+  bool TerminationSignalPending() override;
   [[noreturn]] void Exit(int status) override;
 
  private:

@@ -37,6 +37,8 @@ class Process {
   // acts at once. Holds do not nest: the caller counts.
   virtual void HoldTerminationSignals() = 0;
   virtual void ReleaseTerminationSignals() = 0;
+  // A signal has come during the hold and waits for the release.
+  virtual bool TerminationSignalPending() = 0;
 
   [[noreturn]] virtual void Exit(int status) = 0;
 };

@@ -277,4 +277,30 @@ HostResult WindowsFileSystem::Close(FileHandle handle) {
   return LastError();
 }
 
+HostResult WindowsFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  const HANDLE file = HandleOf(handle);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return LastError();
+  if (size.QuadPart <= length) return {};
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = length;
+  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return LastError();
+  return {};
+}
+
+HostResult WindowsFileSystem::RemoveFile(const std::string& name) {
+  std::wstring wide;
+  if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();
+  if (DeleteFileW(wide.c_str())) return {};
+  return LastError();
+}
+
+// Windows gives a program no way to force a folder out: NTFS logs every
+// change of its entries in its journal before the change is made, and
+// FlushFileBuffers on the volume needs an administrator. What stands in for
+// the sync is the file's own FlushFileBuffers, which on NTFS also commits the
+// file's directory entry; a removal is journalled when it is made. On FAT the
+// entry is as durable as the volume's cache makes it.
+HostResult WindowsFileSystem::SyncDirectoryOf(const std::string& /*name*/) { return {}; }
+
 }  // namespace dalvecor::platform

@@ -102,7 +102,7 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        {},
        FatalReport("Type mismatch", "0320"),
        1,
-       kOldHistory + Record(kLine, " 45", " 7"),
+       kOldHistory,  // the first line's record is taken back with the run
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
       // Every byte the terminal would act on is written as its escape.
       {"an elapsed time of control bytes",
@@ -200,8 +200,8 @@ TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) { MakeDirectory(dir, "DALVECOR.LOG"); },
-       FatalReport("Path/File access error", "0500"), 1, std::nullopt,
-       "dalvecor: DALVECOR.LOG: cannot open for appending: Is a directory\n"},
+       FatalReport("Path/File access error", "0210"), 1, std::nullopt,
+       "dalvecor: DALVECOR.LOG: cannot open for reading: it is a directory\n"},
       {"a history that is a link to nowhere", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) {
          ASSERT_EQ(::symlink("gone/NOWHERE", dir.PathOf("DALVECOR.LOG").c_str()), 0);
@@ -260,13 +260,16 @@ TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
       {"a log the user may not read", Crlf(kLine), kOldHistory, Modes(0777, 0666, 0600),
        kNotFoundMessage, 1, kOldHistory,
        "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
-      {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644), refused, 1,
-       kOldHistory, "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
-      {"a history writable but not readable", Crlf(kLine), kOldHistory, Modes(0777, 0622, 0644),
-       refused, 1, kOldHistory,
+      {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644),
+       FatalReport("Path/File access error", "0400"), 1, kOldHistory,
        "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
+      {"a history writable but not readable", Crlf(kLine), kOldHistory, Modes(0777, 0622, 0644),
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory,
+       "dalvecor: DALVECOR.LOG: cannot open for reading: Permission denied\n"},
       {"no history in a directory the user may not write", Crlf(kLine), std::nullopt,
        Modes(0755, std::nullopt, 0644), refused, 1, std::nullopt,
+       "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (Permission denied); should "
+       "this run not finish, it cannot be taken back\n"
        "dalvecor: DALVECOR.LOG: cannot create: Permission denied\n"},
   };
   for (const Fault& fault : faults) ExpectFault(fault, options_);
@@ -296,7 +299,11 @@ TEST(DiagnosticsEndToEndTest, AFullDiskIsNamedAtTheWriteThatFailed) {
   const RunResult result = RunDalvecor(dir);
   EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
   EXPECT_EQ(result.exit_status, 1);
+  // No room for the run's note either: the run goes on without it, says so,
+  // and cannot take back the empty history it made.
   EXPECT_EQ(result.standard_error,
+            "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (No space left on "
+            "device); should this run not finish, it cannot be taken back\n"
             "dalvecor: DALVECOR.LOG: cannot write: No space left on device\n");
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), "");
 }

@@ -143,7 +143,8 @@ TEST(HostileEnvironmentEndToEndTest, AStandardOutputNobodyReads) {
       // The start-up's echo is the first thing written, before any file.
       {"the start-up's echo", {"NO87=x87"}, two_lines, 0, kTwoRecords},
       {"the not-found line", {}, "", 0, ""},
-      {"a fatal report", {}, kEndsInAReport, 1, kTwoRecords},
+      // The run's end takes back the history it created.
+      {"a fatal report", {}, kEndsInAReport, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,7 +28,7 @@ namespace {
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
 const std::string kRefused =
     "\r\nPath/File access error in line No line number in module DALVECOR at address "
-    "1000:0500\r\n";
+    "1000:0210\r\n";
 
 // A descriptor the test holds while the program runs, closed after it.
 class Descriptor {
@@ -125,7 +125,15 @@ TEST(SpecialFileEndToEndTest, NeitherFileIsEverASpecialFile) {
       continue;
     }
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.standard_output, is_log ? kNotFoundMessage : kRefused);
+    // Wine refuses a socket's opening with a reason of its own, not as a
+    // special file: a host failure, which ends the run at the reading.
+    const bool wine_socket =
+        TestsWindowsProgram() && std::string(c.name) == "a socket as the history";
+    EXPECT_EQ(result.standard_output,
+              is_log        ? kNotFoundMessage
+              : wine_socket ? "\r\nFile not found in line No line number in module DALVECOR at "
+                              "address 1000:0210\r\n"
+                            : kRefused);
     EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
         << "the refusal is said: " << result.standard_error;
     EXPECT_EQ(result.exit_status, 1);
@@ -170,7 +178,7 @@ TEST(SpecialFileEndToEndTest, ADeviceThatIsNotPresentIsUnavailable) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.standard_output,
             "\r\nDevice unavailable in line No line number in module DALVECOR at address "
-            "1000:0500\r\n");
+            "1000:0210\r\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 

@@ -94,14 +94,14 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
       // Whether the user can run at all: everything permitted.
       {"all permitted", 0777, 0666, 0644, "", 0, kOldHistory + Record(kLine, " 45", " 7")},
       // The previous-total read works; the record's opening is refused for
-      // reading and writing, and for writing only (75), and so is the
-      // restart path's.
-      {"a read-only history", 0777, 0644, 0644, refused, 1, kOldHistory},
-      // The opening for reading is refused already (75); the restart path's
-      // opening then fails the same way.
-      {"a history neither readable nor writable", 0777, 0600, 0644, refused, 1, kOldHistory},
-      // Writing only would be allowed, but appending needs the end read.
-      {"a history writable but not readable", 0777, 0622, 0644, refused, 1, kOldHistory},
+      // reading and writing, and for writing only (75), and that ends the run.
+      {"a read-only history", 0777, 0644, 0644, FatalReport("Path/File access error", "0400"), 1,
+       kOldHistory},
+      // The opening for reading is refused already (75), and ends the run.
+      {"a history neither readable nor writable", 0777, 0600, 0644,
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory},
+      {"a history writable but not readable", 0777, 0622, 0644,
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory},
       // No file: 53, and the restart path may not create one.
       {"no history in a directory the user may not write", 0755, std::nullopt, 0644, refused, 1,
        std::nullopt},
@@ -145,9 +145,9 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
   };
   const Case cases[] = {
       {"the log", "KENWALLO.LOG", kNotFoundMessage, 1},
-      // Opened for reading, it is refused as a directory (75); the restart
-      // path's opening for appending is refused too.
-      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},
+      // Opened for reading, it is refused as a directory (75), and that ends
+      // the run: it is there, so it is not started afresh.
+      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0210"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,14 +210,16 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
   struct Case {
     const char* name;
     std::optional<std::string> before;
+    std::string screen;
     std::string after;
   };
   const Case cases[] = {
       // 61 at the record's close, with the 40 bytes that fit in the file;
-      // the restart path's header line cannot be written: that 61 is fatal.
-      {"the record does not fit", history, history + record.substr(0, 40)},
+      // no header line follows.
+      {"the record does not fit", history, FatalReport("Disk full", "0440"),
+       history + record.substr(0, 40)},
       // The restart path creates the file, but its header line has no room.
-      {"no room for the header line", std::nullopt, ""},
+      {"no room for the header line", std::nullopt, FatalReport("Disk full", "0520"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -229,7 +231,7 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
     disk.Fill();
 
     const RunResult result = RunDalvecor(dir);
-    EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
+    EXPECT_EQ(result.standard_output, c.screen);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.after);
     EXPECT_EQ(dir.Read("KENWALLO.LOG"), Crlf(kLine));

@@ -215,8 +215,9 @@ TEST_F(UnreadableDirectoryRunLockTest, RunsInADirectoryTheyCannotReadTakeTurns) 
   EXPECT_TRUE(together.Exists(kRunLockFile));
 }
 
-// Searched only (mode 0100): no lock file can be made and the directory
-// cannot be opened, so the run says that it goes on unlocked, and does.
+// Searched only (mode 0100): no lock file and no run note can be made and the
+// directory cannot be opened, so the run says that it goes on unlocked and
+// without its note, and does.
 TEST_F(UnreadableDirectoryRunLockTest, ARunWithNoLockToBeHadSaysSoAndCompletes) {
   const std::string log = LogOf(3);
   const std::string expected = HistoryOfRunsOneAtATime(log, 1);
@@ -231,7 +232,9 @@ TEST_F(UnreadableDirectoryRunLockTest, ARunWithNoLockToBeHadSaysSoAndCompletes) 
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error,
             "dalvecor: no run lock can be had for DALVECOR.LOG here; this run goes on "
-            "unlocked\n");
+            "unlocked\n"
+            "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (Permission denied); "
+            "should this run not finish, it cannot be taken back\n");
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), expected);
   EXPECT_FALSE(dir.Exists(kRunLockFile));
 }

@@ -112,15 +112,24 @@ TEST(SharedDirectoryLinkEndToEndTest, AnotherUsersLinkIsRefusedOnlyInASharedDire
     const std::string history =
         c.history_linked ? elsewhere.Read("TARGET") : dir.Read("DALVECOR.LOG");
     if (!c.refused) {
+      // A runner who may not write the directory keeps no run note there, and
+      // says so.
+      const bool may_write_directory =
+          c.runner == kRoot || (c.directory_mode & 0002) != 0 ||
+          (c.directory_owner == c.runner && (c.directory_mode & 0220) != 0);
       EXPECT_EQ(result.exit_status, 0);
       EXPECT_EQ(result.standard_output, "");
-      EXPECT_EQ(result.standard_error, "");
+      EXPECT_EQ(result.standard_error,
+                may_write_directory ? ""
+                                    : "dalvecor: DALVECOR.RUN: warning: cannot keep the run's "
+                                      "note (Permission denied); should this run not finish, it "
+                                      "cannot be taken back\n");
       EXPECT_EQ(history, appended);
     } else if (c.history_linked) {
       EXPECT_EQ(result.exit_status, 1);
-      EXPECT_EQ(result.standard_output, FatalReport("Path/File access error", "0500"));
+      EXPECT_EQ(result.standard_output, FatalReport("Path/File access error", "0210"));
       EXPECT_EQ(result.standard_error,
-                "dalvecor: DALVECOR.LOG: cannot open for appending: " + reason + "\n");
+                "dalvecor: DALVECOR.LOG: cannot open for reading: " + reason + "\n");
       EXPECT_EQ(history, kOldHistory);
     } else {
       // A log that is there but refused is no missing log: status 1.

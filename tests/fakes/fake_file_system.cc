@@ -435,4 +435,41 @@ HostResult FakeFileSystem::Close(FileHandle handle) {
   return {};
 }
 
+HostResult FakeFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kSetLength, open != nullptr ? open->name : std::string());
+  call.offset = length;
+  if (open == nullptr || length < 0) return Answer(call, C::kOther);
+  if (auto fault = Fire(FakeOp::kSetLength, open->name, open->mode)) {
+    return Answer(call, fault->error);
+  }
+  if (open->mode == OpenMode::kRead) return Answer(call, C::kAccessDenied);
+  Node& node = *open->node;
+  if (node.special || node.directory) return Answer(call, C::kNotRegularFile);
+  if (node.bytes.size() > static_cast<std::size_t>(length)) {
+    node.bytes.resize(static_cast<std::size_t>(length));
+    Touch(node);
+  }
+  return {};
+}
+
+HostResult FakeFileSystem::RemoveFile(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kRemoveFile, name);
+  if (auto fault = Fire(FakeOp::kRemoveFile, name)) return Answer(call, fault->error);
+  std::shared_ptr<Node> node;
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) {
+    return Answer(call, missing);
+  }
+  if (node->directory) return Answer(call, C::kAccessDenied);
+  entries_.erase(name);
+  EntriesChanged();
+  return {};
+}
+
+HostResult FakeFileSystem::SyncDirectoryOf(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kSyncDirectory, name);
+  if (auto fault = Fire(FakeOp::kSyncDirectory, name)) return Answer(call, fault->error);
+  return {};
+}
+
 }  // namespace dalvecor::fakes

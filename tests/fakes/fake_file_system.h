@@ -49,6 +49,10 @@ enum class FakeOp {
   kIdentifyName,
   kSync,
   kClose,
+  // Taking a run back.
+  kSetLength,
+  kRemoveFile,
+  kSyncDirectory,
 };
 
 struct FakeFault {
@@ -146,6 +150,12 @@ class FakeFileSystem : public platform::FileSystem {
                                     platform::FileIdentity* identity) override;
   platform::HostResult Sync(platform::FileHandle handle) override;
   platform::HostResult Close(platform::FileHandle handle) override;
+
+  // Taking a run back. SetLength is recorded with the length as its offset;
+  // SyncDirectoryOf with the name it was given.
+  platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override;
+  platform::HostResult RemoveFile(const std::string& name) override;
+  platform::HostResult SyncDirectoryOf(const std::string& name) override;
 
  private:
   struct Node {

@@ -46,15 +46,16 @@ const std::string kLine = kElapsedLine;
 TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
   const Site sites[] = {
       // After the first tally no recovery point is in force: the condition
-      // ends the run with its own report, and the record stays whole.
+      // ends the run with its own report, and the run's record is taken back.
       {"reading the log after a tally", true, FakeOp::kRead, kLog, 2, true, "0050", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
+       kOldHistory},
       {"closing the log after a tally", true, FakeOp::kClose, kLog, 1, false, "0090", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
-      // The restart path runs in the handling state: its failures are fatal.
+       kOldHistory},
+      // The restart path runs in the handling state: its failures are fatal,
+      // and the history it created is removed.
       {"creating the missing history", false, FakeOp::kCreate, kHistory, 1, false, "0500", false,
        ""},
-      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", true, ""},
+      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", false, ""},
   };
   for (HistoryReading reading : kBothReadings) {
     for (const Site& site : sites) {
@@ -98,8 +99,8 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
 // A FIFO, device or socket as either file, or a link to one, whether the host
 // opens it or not. The fake's special file reads NUL bytes without end and
 // has no room, so a run that took it for a file would run into the call
-// limit. The log is "not found", with status 1; the history is refused at the previous-total
-// read and again by the restart path, whose refusal is fatal.
+// limit. The log is not found, with status 1; the history is refused at the
+// previous-total read, and that ends the run.
 TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
   const struct {
     const char* what;
@@ -121,7 +122,7 @@ TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
           ExpectRun(host, HistoryReading::kResume, {1, kNotFoundMessage, std::nullopt});
         } else {
           ExpectRun(host, HistoryReading::kResume,
-                    {1, FatalReport("Path/File access error", "0500"), ""});
+                    {1, FatalReport("Path/File access error", "0210"), ""});
         }
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kRead, file).empty());
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());

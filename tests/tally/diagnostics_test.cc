@@ -134,15 +134,15 @@ TEST(DiagnosticsTest, TheHostsRefusalsNameTheFileTheStepAndTheReason) {
        "dalvecor: KENWALLO.LOG: cannot close: device I/O error (fake file system)\n", 1},
       {"a history neither readable nor writable", kLine + "\r\n", kOldHistory,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, false); },
-       FatalReport("Path/File access error", "0500"),
-       "dalvecor: DALVECOR.LOG: cannot open for appending: access denied (fake file system)\n"},
-      // The record's close fails; the restart path's header then has no room.
+       FatalReport("Path/File access error", "0210"),
+       "dalvecor: DALVECOR.LOG: cannot open for reading: access denied (fake file system)\n"},
+      // The record's close fails: the run ends there, with no header line.
       {"a full disk", kLine + "\r\n", kOldHistory,
        Fault({.op = FakeOp::kWrite,
               .name = kHistory,
               .persistent = true,
               .error = HostCondition::kDiskFull}),
-       FatalReport("Disk full", "0520"),
+       FatalReport("Disk full", "0440"),
        "dalvecor: DALVECOR.LOG: cannot write: disk full (fake file system)\n"},
       // A write that stores less and names no reason is a full disk too.
       {"a short write", kLine + "\r\n", kOldHistory,
@@ -151,7 +151,7 @@ TEST(DiagnosticsTest, TheHostsRefusalsNameTheFileTheStepAndTheReason) {
               .persistent = true,
               .error = HostCondition::kNone,
               .store = 3}),
-       FatalReport("Disk full", "0520"),
+       FatalReport("Disk full", "0440"),
        "dalvecor: DALVECOR.LOG: cannot write: the disk is full\n"},
       {"memory running out", kLine + "\r\n", kOldHistory,
        Fault(

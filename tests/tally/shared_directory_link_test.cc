@@ -53,9 +53,11 @@ TEST(SharedDirectoryLinkTest, AnotherUsersLinkIsRefusedOnlyInASharedDirectory) {
       EXPECT_EQ(target, history_linked ? appended : log);
     } else if (history_linked) {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(host.console.output, FatalReport("Path/File access error", "0500"));
+      // Refused at the previous-total read: a history that is there is never
+      // started afresh.
+      EXPECT_EQ(host.console.output, FatalReport("Path/File access error", "0210"));
       EXPECT_EQ(host.console.standard_error,
-                "dalvecor: DALVECOR.LOG: cannot open for appending: " + reason + "\n");
+                "dalvecor: DALVECOR.LOG: cannot open for reading: " + reason + "\n");
       EXPECT_EQ(target, kOldHistory);
     } else {
       // A log that is there but refused is no missing log: status 1.
