@@ -49,7 +49,7 @@ void StatementTable::ResolveLabels() {
   // A label set after the last statement sends a transfer past the end.
   for (std::size_t location = 0; location < labels_.size(); ++location) {
     const std::size_t line = labels_[location];
-    targets_[location] = line == kUnset    ? nullptr
+    targets_[location] = line == kUnset   ? nullptr
                          : line == size() ? TransferredPastEnd()
                                           : lines_.data() + line;
   }
