@@ -132,9 +132,11 @@ int Control::Run() {
       running_ = next_ - 1;
       return end_.InterruptedEnd(RunningAddress());
     } catch (const UnlabelledTransfer&) {
+      // The program itself is wrong: a handler would run for a fault it
+      // cannot mend, and the restart path would write to the history for it.
       countdown_ = left;
       running_ = next_ - 1;
-      if (TakeError(kUnprintableError, {})) continue;
+      end_.ReportFatal({kUnprintableError, RunningAddress(), {}});
     } catch (const FatalConditionRaised& fatal) {
       countdown_ = left;
       running_ = next_ - 1;

@@ -91,7 +91,10 @@ class Control {
   // The transfer happens after the body returns; an error the body or the
   // transfer raises is taken as in any statement. A call finding the return
   // stack full is fatal ("Out of stack space"); a return finding it empty
-  // raises error 3; a location never labelled raises error 255.
+  // raises error 3. A transfer, or a resume, to a location never labelled is
+  // a fault of the program that no handler can mend: the run ends with the
+  // fatal report of error 255, "Unprintable error", whatever the recovery
+  // point.
   template <BranchBody Body>
   void Branch(std::uint16_t offset, Body&& body) {
     table_.Add(offset, true, &RunBranch<std::decay_t<Body>>, std::forward<Body>(body));

@@ -105,6 +105,52 @@ TEST_F(ControlDiagnosticsTest, OutsideAHandlerThereIsNothingToDescribe) {
   EXPECT_EQ(console_.standard_error, "");
 }
 
+// A transfer to a location never labelled is a fault of the program: no
+// handler runs for it, whatever the recovery point, and the run ends with the
+// report of error 255 at the statement that made it, the stack as it was.
+TEST(ControlUnlabelledTest, ATransferToALocationNeverLabelledEndsTheRunAsError255) {
+  enum : Location { kHandler, kNeverSet = 7, kLabelled };
+  const struct {
+    const char* name;
+    Flow flow;
+    bool from_handler;  // a resume from the handler of a file not found
+    const char* line;
+  } rows[] = {
+      {"a go to", Flow::GoTo(kNeverSet), false, "prog: fatal 255@0020\n"},
+      {"a go to below every label", Flow::GoTo(-2), false, "prog: fatal 255@0020\n"},
+      {"a call", Flow::Call(kNeverSet), false, "prog: fatal 255@0020\n"},
+      {"a resume", Flow::Next(), true, "prog: fatal 255@0040 cause 53\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeConsole console;
+    Screen screen(console);
+    Control control(screen, "DALVECOR", 0x1000, 4);
+    control.SetStatementLimit(1000);
+    EchoDescriber describer;
+    control.SetDescriber(&describer, "prog");
+    std::string trace;
+    control.Statement(0x10, [&] { control.SetRecoveryPoint(kHandler); });
+    control.Branch(0x20, [&] {
+      if (row.from_handler) RaiseError(kFileNotFound);
+      return row.flow;
+    });
+    control.Label(kLabelled);
+    control.Statement(0x30, [&] { trace += "after"; });
+    control.Label(kHandler);
+    control.Statement(0x40, [&] {
+      trace += "handler";
+      if (row.from_handler) control.ResumeAt(kNeverSet);
+    });
+    control.Statement(0x50, [&] { control.EndProgram(); });
+    EXPECT_EQ(control.Run(), 1);
+    EXPECT_EQ(trace, row.from_handler ? "handler" : "");
+    EXPECT_EQ(control.current_error(), kUnprintableError);
+    EXPECT_EQ(control.return_depth(), 0u);
+    EXPECT_EQ(console.standard_error, row.line);
+  }
+}
+
 TEST_F(ControlDiagnosticsTest, EveryEndActionFailureGetsItsReportAndLine) {
   int failures = 2;
   control_.AddEndAction([&] {
