@@ -55,7 +55,7 @@ class StatementTable {
   void Label(Location location);  // names the next statement added; negative: none
   template <class Body>
   void Add(std::uint16_t offset, bool branch, StatementLine::Step step, Body&& body) {
-    auto held = std::make_unique<Held<std::decay_t<Body>>>(std::forward<Body>(body));
+    auto held = std::make_unique<Held<std::decay_t<Body>>>(std::in_place, std::forward<Body>(body));
     void* const callable = &held->body;
     AddLine({code_segment_, offset}, branch, StatementLine{step, callable}, std::move(held));
   }
@@ -87,7 +87,7 @@ class StatementTable {
   template <class Body>
   struct Held final : HeldBody {
     template <class From>
-    explicit Held(From&& from) : body(std::forward<From>(from)) {}
+    Held(std::in_place_t /*tag*/, From&& from) : body(std::forward<From>(from)) {}
     Body body;
   };
   // One statement as built, for the reports and the listing.
