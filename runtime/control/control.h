@@ -122,10 +122,8 @@ class Control {
   // Runs from the first statement to an end; gives the exit status.
   int Run();
 
-  // What the statements call.
-  void SetRecoveryPoint(Location location) {
-    errors_.SetRecoveryPoint(location);
-  }  // kNoLocation: none
+  // What the statements call. kNoLocation as the recovery point: none.
+  void SetRecoveryPoint(Location location) { errors_.SetRecoveryPoint(location); }
   // A recovery point at `location` lets an error pass that a failure of the
   // host raised (ErrorDetail::host_failure): it ends the run with the fatal
   // report instead. For a handler that would take a refused or failing file
