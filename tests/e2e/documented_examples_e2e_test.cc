@@ -216,7 +216,7 @@ TEST(DocumentedExamplesEndToEndTest, TheFatalReportOfAReadOnlyHistoryIsWhatReadm
   if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
   // A copy the unprivileged user can reach, wherever the build lives.
   ScratchDirectory bin;
-  std::ifstream built(DALVECOR_BINARY, std::ios::binary);
+  std::ifstream built(ProgramUnderTest(), std::ios::binary);
   std::ostringstream bytes;
   bytes << built.rdbuf();
   bin.Write("dalvecor", bytes.str());

@@ -142,7 +142,7 @@ class UnreadableDirectoryRunLockTest : public ::testing::Test {
     if (::access(DALVECOR_SETPRIV, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
+    std::ifstream built(ProgramUnderTest(), std::ios::binary);
     std::ostringstream bytes;
     bytes << built.rdbuf();
     bin_.Write("dalvecor", bytes.str());

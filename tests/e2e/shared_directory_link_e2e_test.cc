@@ -33,7 +33,7 @@ TEST(SharedDirectoryLinkEndToEndTest, AnotherUsersLinkIsRefusedOnlyInASharedDire
   // A copy of the program that the user "nobody" can reach.
   ScratchDirectory bin;
   {
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
+    std::ifstream built(ProgramUnderTest(), std::ios::binary);
     std::ostringstream bytes;
     bytes << built.rdbuf();
     bin.Write("dalvecor", bytes.str());
