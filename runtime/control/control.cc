@@ -18,8 +18,6 @@ Control::Control(Screen& screen, std::string module_name, std::uint16_t code_seg
       end_(screen, std::move(module_name), errors_),
       return_stack_capacity_(return_stack_capacity) {}
 
-void Control::TransferToUnlabelled() { throw UnlabelledTransfer{}; }
-
 const StatementLine* Control::EnterSubroutine(Location location) {
   const StatementLine* const target = Target(location);
   if (return_stack_.size() >= return_stack_capacity_) {
@@ -131,12 +129,6 @@ int Control::Run() {
       countdown_ = left;
       running_ = next_ - 1;
       return end_.InterruptedEnd(RunningAddress());
-    } catch (const UnlabelledTransfer&) {
-      // The program itself is wrong: a handler would run for a fault it
-      // cannot mend, and the restart path would write to the history for it.
-      countdown_ = left;
-      running_ = next_ - 1;
-      end_.ReportFatal({kUnprintableError, RunningAddress(), {}});
     } catch (const FatalConditionRaised& fatal) {
       countdown_ = left;
       running_ = next_ - 1;
@@ -155,12 +147,13 @@ int Control::Run() {
 bool Control::TakeError(int number, ErrorDetail detail) {
   const StatementLine* const handler = table_.Find(errors_.recovery_point());
   RaisedError error{number, RunningAddress(), std::move(detail)};
-  if (errors_.Take(std::move(error), handler != nullptr, return_stack_)) {
-    next_ = handler;
-    return true;
+  if (handler == nullptr || !errors_.MayTake(error)) {
+    end_.ReportFatal(std::move(error));
+    return false;
   }
-  end_.ReportErrorInHand();
-  return false;
+  errors_.Take(std::move(error), return_stack_);
+  next_ = handler;
+  return true;
 }
 
 }  // namespace dalvecor

@@ -91,10 +91,9 @@ class Control {
   // The transfer happens after the body returns; an error the body or the
   // transfer raises is taken as in any statement. A call finding the return
   // stack full is fatal ("Out of stack space"); a return finding it empty
-  // raises error 3. A transfer, or a resume, to a location never labelled is
-  // a fault of the program that no handler can mend: the run ends with the
-  // fatal report of error 255, "Unprintable error", whatever the recovery
-  // point.
+  // raises error 3. A jump, a call or a resume to a location never labelled
+  // raises error 255 ("Unprintable error") before anything moves, and the
+  // recovery point takes it as it takes any run-time error.
   template <BranchBody Body>
   void Branch(std::uint16_t offset, Body&& body) {
     table_.Add(offset, true, &RunBranch<std::decay_t<Body>>, std::forward<Body>(body));
@@ -162,7 +161,6 @@ class Control {
   };
   struct End {};
   struct PastEnd {};
-  struct UnlabelledTransfer {};
 
   template <class Body>
   static void RunStatement(void* body, Control& /*control*/) {
@@ -179,14 +177,14 @@ class Control {
   // past the end.
   void StatementLimitReached();
 
-  // The line a location names; a location never labelled ends the run.
+  // The line a location names, found once for every kind of transfer; a
+  // location never labelled raises error 255.
   const StatementLine* Target(Location location) const {
     const StatementLine* const target = table_.Find(location);
     if (target == nullptr) [[unlikely]]
-      TransferToUnlabelled();
+      RaiseError(kUnprintableError);
     return target;
   }
-  [[noreturn]] static void TransferToUnlabelled();
   // The checks and the stack work of a call or a return; give the target.
   const StatementLine* EnterSubroutine(Location location);
   const StatementLine* LeaveSubroutine();
@@ -194,7 +192,7 @@ class Control {
   // here.
   void Follow(Flow flow);
   [[gnu::noinline]] void FollowCallOrReturn(Flow flow);
-  // Hands `error`, raised in the statement that ran last, to the recovery
+  // Hands the error raised in the statement that ran last to the recovery
   // point; false when it is fatal, after its report.
   bool TakeError(int number, ErrorDetail detail);
   ErrorLocation RunningAddress() const { return table_.AddressOf(running_); }

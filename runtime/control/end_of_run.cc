@@ -32,10 +32,6 @@ void EndOfRun::AddEndAction(std::function<void()> action) {
 void EndOfRun::ReportFatal(RaisedError error, std::optional<FatalCondition> condition,
                            bool at_end) {
   errors_.Hold(std::move(error));
-  ReportErrorInHand(condition, at_end);
-}
-
-void EndOfRun::ReportErrorInHand(std::optional<FatalCondition> condition, bool at_end) {
   WriteFatalReport(condition ? FatalConditionMessage(*condition)
                              : ErrorMessage(errors_.current().number));
   WriteDiagnostic(ErrorFacts::Occasion::kFatal, condition, at_end);

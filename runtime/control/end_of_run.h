@@ -37,14 +37,12 @@ class EndOfRun {
   void SetDescriber(const ErrorDescriber* describer, std::string program_name);
   void AddEndAction(std::function<void()> action);
 
-  // `error` ends the run: it is the error in hand, its report and its line
-  // are written. A fatal condition's report gives the condition's text.
+  // `error` ends the run: it becomes the error in hand, and its report and
+  // its line are written. A fatal condition's report gives the condition's
+  // text; `at_end`: an end action raised it. Every fatal report of a run is
+  // made here.
   void ReportFatal(RaisedError error, std::optional<FatalCondition> condition = std::nullopt,
                    bool at_end = false);
-  // The same for the error already in hand, which the recovery point did not
-  // take.
-  void ReportErrorInHand(std::optional<FatalCondition> condition = std::nullopt,
-                         bool at_end = false);
   // The line of the error the handler is taking; nothing outside a handler.
   void DescribeHandledError();
   // "dalvecor: " and `text` on standard error now; left out for want of

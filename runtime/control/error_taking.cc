@@ -5,10 +5,8 @@
 
 namespace dalvecor {
 
-bool ErrorTaking::Take(RaisedError error, bool handler_found, ReturnStack& stack) {
+void ErrorTaking::Take(RaisedError error, ReturnStack& stack) {
   Hold(std::move(error));
-  const bool passed_by = recovery_point_ == host_failures_pass_ && current_.detail.host_failure;
-  if (handling_ || passed_by || !handler_found) return false;
   handling_ = true;
   set_aside_stack_ = std::move(stack);
   stack.clear();
@@ -19,7 +17,6 @@ bool ErrorTaking::Take(RaisedError error, bool handler_found, ReturnStack& stack
   } catch (const std::bad_alloc&) {
     cause_ = RaisedError{current_.number, current_.location, {}};
   }
-  return true;
 }
 
 void ErrorTaking::Hold(RaisedError error) { current_ = std::move(error); }

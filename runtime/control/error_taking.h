@@ -4,13 +4,16 @@
 // An error raised while the handling state is off, with a recovery point
 // that names a statement, is taken: the handling state goes on, the return
 // stack of the interrupted code is set aside whole and the handler starts
-// with an empty one of its own. Any other error is fatal: it stays in hand
-// for the report. Resuming clears the error and puts the set-aside stack
-// back, entry for entry; the normal end clears the error too. The recovery
-// point belongs to no subroutine and stays until it is set again.
+// with an empty one of its own. Any other error is fatal, and the end of the
+// run holds it for its report (end_of_run.h). Resuming clears the error and
+// puts the set-aside stack back, entry for entry; the normal end clears the
+// error too. The recovery point belongs to no subroutine and stays until it
+// is set again.
 //
-//   errors.Take(error, handler_found, stack)  -> true: handling, stack set aside
-//   errors.Take(second, handler_found, stack) -> false: fatal, second in hand
+//   errors.MayTake(error)       -> true: the handling state is off
+//   errors.Take(error, stack)   -> handling; stack set aside, now empty
+//   errors.MayTake(second)      -> false: fatal, though a recovery point is set
+//   errors.Resume(stack)        -> error 0, stack as it was before the error
 #ifndef DALVECOR_RUNTIME_CONTROL_ERROR_TAKING_H_
 #define DALVECOR_RUNTIME_CONTROL_ERROR_TAKING_H_
 
@@ -32,10 +35,14 @@ class ErrorTaking {
   // the host raised (ErrorDetail::host_failure): it is fatal instead.
   void PassHostFailuresBy(Location location) { host_failures_pass_ = location; }
 
-  // `error` becomes the error in hand, and is taken when it may be
-  // (`handler_found`: the recovery point names a statement); true when it
-  // is, with `stack` set aside and left empty.
-  bool Take(RaisedError error, bool handler_found, ReturnStack& stack);
+  // Whether a recovery point that names a statement may take `error`: the
+  // handling state is off, and the point does not let the error pass.
+  bool MayTake(const RaisedError& error) const {
+    return !handling_ && !(recovery_point_ == host_failures_pass_ && error.detail.host_failure);
+  }
+  // `error` becomes the error in hand and the handling state goes on, with
+  // `stack` set aside and left empty. Only where MayTake allows it.
+  void Take(RaisedError error, ReturnStack& stack);
   // `error` becomes the error in hand, and no recovery point sees it.
   void Hold(RaisedError error);
   // The handler is done: the error is cleared and `stack` is the set-aside

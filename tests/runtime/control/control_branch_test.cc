@@ -45,10 +45,12 @@ class Program {
       return choose();
     });
   }
-  // A handler that notes the error and ends the program.
-  void Handler() {
+  // A handler that notes the error and ends the program; with
+  // `note_set_aside`, the trace gets the depth of the return stack set aside.
+  void Handler(bool note_set_aside = false) {
     c_.Label(kHandler);
-    c_.Statement(0x90, [this] {
+    c_.Statement(0x90, [this, note_set_aside] {
+      if (note_set_aside) trace_ += static_cast<char>('0' + c_.set_aside_depth());
       handled_ = c_.current_error();
       c_.EndProgram();
     });
@@ -121,14 +123,14 @@ TEST(ControlBranchTest, EveryFlowAndTheErrorsOfTransfers) {
          p.Mark(0x30, 'x');
        },
        {1, "g", fakes::FatalReport("Unprintable error", "0028"), 0}},
-      {"a call to a label never set, fatal though a recovery point is set",
+      {"a call to a label never set, taken by the recovery point before the stack is touched",
        [](Program& p) {
          p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });
          p.Transfer(0x20, 'c', [] { return Flow::Call(kNeverSet); });
          p.Mark(0x30, 'x');
-         p.Handler();
+         p.Handler(/*note_set_aside=*/true);
        },
-       {1, "c", fakes::FatalReport("Unprintable error", "0020"), 0}},
+       {0, "c0", "", kUnprintableError}},
       {"calls past the stack's capacity of four",
        [](Program& p) {
          p.control().Statement(0x10, [&p] { p.control().SetRecoveryPoint(kHandler); });

@@ -105,21 +105,26 @@ TEST_F(ControlDiagnosticsTest, OutsideAHandlerThereIsNothingToDescribe) {
   EXPECT_EQ(console_.standard_error, "");
 }
 
-// A transfer to a location never labelled is a fault of the program: no
-// handler runs for it, whatever the recovery point, and the run ends with the
-// report of error 255 at the statement that made it, the stack as it was.
-TEST(ControlUnlabelledTest, ATransferToALocationNeverLabelledEndsTheRunAsError255) {
+// A transfer to a location never labelled raises error 255 at the statement
+// that made it, before the return stack moves, and the recovery point takes
+// it as any run-time error; in a handler (a resume) it is fatal, with the
+// error the handler was taking as its cause.
+TEST(ControlUnlabelledTest, ATransferToALocationNeverLabelledRaisesError255) {
   enum : Location { kHandler, kNeverSet = 7, kLabelled };
   const struct {
     const char* name;
     Flow flow;
     bool from_handler;  // a resume from the handler of a file not found
-    const char* line;
+    int status;
+    const char* trace;  // "handler", the depth set aside, the error in hand
+    const char* lines;
   } rows[] = {
-      {"a go to", Flow::GoTo(kNeverSet), false, "prog: fatal 255@0020\n"},
-      {"a go to below every label", Flow::GoTo(-2), false, "prog: fatal 255@0020\n"},
-      {"a call", Flow::Call(kNeverSet), false, "prog: fatal 255@0020\n"},
-      {"a resume", Flow::Next(), true, "prog: fatal 255@0040 cause 53\n"},
+      {"a go to", Flow::GoTo(kNeverSet), false, 0, "handler0:255", "prog: handled 255@0020\n"},
+      {"a go to below every label", Flow::GoTo(-2), false, 0, "handler0:255",
+       "prog: handled 255@0020\n"},
+      {"a call", Flow::Call(kNeverSet), false, 0, "handler0:255", "prog: handled 255@0020\n"},
+      {"a resume", Flow::Next(), true, 1, "handler0:53",
+       "prog: handled 53@0020\nprog: fatal 255@0040 cause 53\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -139,15 +144,16 @@ TEST(ControlUnlabelledTest, ATransferToALocationNeverLabelledEndsTheRunAsError25
     control.Statement(0x30, [&] { trace += "after"; });
     control.Label(kHandler);
     control.Statement(0x40, [&] {
-      trace += "handler";
+      trace += "handler" + std::to_string(control.set_aside_depth()) + ":" +
+               std::to_string(control.current_error());
+      control.DescribeHandledError();
       if (row.from_handler) control.ResumeAt(kNeverSet);
+      control.EndProgram();
     });
-    control.Statement(0x50, [&] { control.EndProgram(); });
-    EXPECT_EQ(control.Run(), 1);
-    EXPECT_EQ(trace, row.from_handler ? "handler" : "");
-    EXPECT_EQ(control.current_error(), kUnprintableError);
+    EXPECT_EQ(control.Run(), row.status);
+    EXPECT_EQ(trace, row.trace);
     EXPECT_EQ(control.return_depth(), 0u);
-    EXPECT_EQ(console.standard_error, row.line);
+    EXPECT_EQ(console.standard_error, row.lines);
   }
 }
 
