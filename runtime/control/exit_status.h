@@ -5,6 +5,13 @@
 // A log that is there but cannot be read gets the same message, and fails. A
 // refused option ends before the run begins, with the status that
 // command-line tools give a usage error.
+//
+//   a run that ends by EndProgram()                  -> kExitNormal (0)
+//   "Kenwallo.LOG not found", the log missing        -> kExitNormal (0)
+//   "Kenwallo.LOG not found", the log unreadable     -> kExitLogUnreadable (1)
+//   a fatal error report                             -> kExitFatalError (1)
+//   an option the program does not know              -> kExitUsageError (2)
+//   "Out of memory" before the first statement       -> kExitStartUpFailure (1)
 #ifndef DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
 #define DALVECOR_RUNTIME_CONTROL_EXIT_STATUS_H_
 

@@ -13,6 +13,7 @@
 #ifndef DALVECOR_RUNTIME_CONTROL_RUN_TIME_ERROR_H_
 #define DALVECOR_RUNTIME_CONTROL_RUN_TIME_ERROR_H_
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/control/error_number.h"
@@ -30,6 +31,22 @@ struct ErrorDetail {
   // full, input/output error, no free handle...): the file may well be
   // there and whole, so nothing may take it for a missing one.
   bool host_failure = false;
+};
+
+// Where an error was raised, as the fatal report shows it: a fixed number for
+// every statement of the program, so the report names the failing statement
+// from run to run, whatever the code underneath.
+struct ErrorLocation {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+};
+
+// One error as it was raised: its number, the statement it came from and what
+// the raising service said of it.
+struct RaisedError {
+  int number = 0;
+  ErrorLocation location;
+  ErrorDetail detail;
 };
 
 // What unwinds. Only the control layer catches these.

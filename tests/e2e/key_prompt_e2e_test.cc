@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -87,11 +88,30 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
 
+  // A key typed before the program turns the terminal's echo off is echoed
+  // by the terminal itself (Ctrl-C as "^C"), however the program waits: the
+  // key is typed only once the terminal echoes no more. The Windows program's
+  // console under wine keeps its own modes.
+  if (!TestsWindowsProgram()) {
+    termios modes{};
+    for (int tries = 0; tries < 500; ++tries) {
+      ASSERT_EQ(::tcgetattr(master, &modes), 0);
+      if ((modes.c_lflag & ECHO) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(modes.c_lflag & ECHO, 0U) << "the terminal still echoes while the program waits";
+  }
+
   // Ctrl-C is just a key here. A key that comes before the prompt's discard
   // of typed-ahead keys (a busy machine) is lost, so it is typed again while
-  // the program still waits.
+  // the program still waits: until it ends or ends the prompt's line, as it
+  // does once it has its key. A key typed after that, while a slow exit
+  // goes on, meets the terminal's echo again.
+  const auto answered = [&seen] {
+    return seen.find('\n', seen.find("Hit any key to return to system")) != std::string::npos;
+  };
   bool ended = false;
-  for (int tries = 0; tries < 20 && !ended; ++tries) {
+  for (int tries = 0; tries < 20 && !ended && !answered(); ++tries) {
     ASSERT_EQ(::write(master, "\x03", 1), 1);
     ReadUntil(master, seen, "\n\n", 500);  // let the final line end through
     ended = ::waitpid(pid, &status, WNOHANG) == pid;

@@ -105,6 +105,58 @@ TEST_F(ControlDiagnosticsTest, OutsideAHandlerThereIsNothingToDescribe) {
   EXPECT_EQ(console_.standard_error, "");
 }
 
+// A transfer to a location never labelled raises error 255 at the statement
+// that made it, before the return stack moves, and the recovery point takes
+// it as any run-time error; in a handler (a resume) it is fatal, with the
+// error the handler was taking as its cause.
+TEST(ControlUnlabelledTest, ATransferToALocationNeverLabelledRaisesError255) {
+  enum : Location { kHandler, kNeverSet = 7, kLabelled };
+  const struct {
+    const char* name;
+    Flow flow;
+    bool from_handler;  // a resume from the handler of a file not found
+    int status;
+    const char* trace;  // "handler", the depth set aside, the error in hand
+    const char* lines;
+  } rows[] = {
+      {"a go to", Flow::GoTo(kNeverSet), false, 0, "handler0:255", "prog: handled 255@0020\n"},
+      {"a go to below every label", Flow::GoTo(-2), false, 0, "handler0:255",
+       "prog: handled 255@0020\n"},
+      {"a call", Flow::Call(kNeverSet), false, 0, "handler0:255", "prog: handled 255@0020\n"},
+      {"a resume", Flow::Next(), true, 1, "handler0:53",
+       "prog: handled 53@0020\nprog: fatal 255@0040 cause 53\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeConsole console;
+    Screen screen(console);
+    Control control(screen, "DALVECOR", 0x1000, 4);
+    control.SetStatementLimit(1000);
+    EchoDescriber describer;
+    control.SetDescriber(&describer, "prog");
+    std::string trace;
+    control.Statement(0x10, [&] { control.SetRecoveryPoint(kHandler); });
+    control.Branch(0x20, [&] {
+      if (row.from_handler) RaiseError(kFileNotFound);
+      return row.flow;
+    });
+    control.Label(kLabelled);
+    control.Statement(0x30, [&] { trace += "after"; });
+    control.Label(kHandler);
+    control.Statement(0x40, [&] {
+      trace += "handler" + std::to_string(control.set_aside_depth()) + ":" +
+               std::to_string(control.current_error());
+      control.DescribeHandledError();
+      if (row.from_handler) control.ResumeAt(kNeverSet);
+      control.EndProgram();
+    });
+    EXPECT_EQ(control.Run(), row.status);
+    EXPECT_EQ(trace, row.trace);
+    EXPECT_EQ(control.return_depth(), 0u);
+    EXPECT_EQ(console.standard_error, row.lines);
+  }
+}
+
 TEST_F(ControlDiagnosticsTest, EveryEndActionFailureGetsItsReportAndLine) {
   int failures = 2;
   control_.AddEndAction([&] {
