@@ -9,6 +9,7 @@
 #include "runtime/control/error_number.h"
 #include "runtime/control/run_time_error.h"
 #include "runtime/files/host_error_mapping.h"
+#include "runtime/files/host_file_guard.h"
 #include "runtime/files/name_resolution.h"
 
 namespace dalvecor {
@@ -46,6 +47,8 @@ TextFiles::~TextFiles() {
     file_system_.Close(file.handle);
     return false;
   });
+  // A run that ends without its end actions must not leave the signals held.
+  ReleaseHeldSignals();
 }
 
 void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
@@ -74,9 +77,9 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   return file;
 }
 
-void TextFiles::Recycle(std::unique_ptr<OpenFile> file) { spare_file_ = std::move(file); }
+void TextFiles::KeepAsSpare(std::unique_ptr<OpenFile> file) { spare_file_ = std::move(file); }
 
-std::unique_ptr<TextFiles::OpenFile> TextFiles::Leave(int n) {
+std::unique_ptr<TextFiles::OpenFile> TextFiles::TakeOut(int n) {
   const auto number = static_cast<std::size_t>(n);
   open_bits_[number / kBitsPerWord] &= ~(std::uint64_t{1} << (number % kBitsPerWord));
   std::unique_ptr<OpenFile> file = std::move(table_[number]);
@@ -141,6 +144,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // DOS denies access to a directory entry that is not a file. A FIFO would
   // wait for a writer, a device such as /dev/zero never ends.
   read_opening_.reset();
+  HostFileGuard guard(file_system_, handle);
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
   read_opening_ = ReadOpening{full_name, entry, entry == forms.preferred, identity};
@@ -160,6 +164,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
     }
   }
   Enter(n, std::move(file));
+  guard.Keep();
 }
 
 bool TextFiles::LookAtCurrentDirectory(FileIdentity* directory) {
@@ -232,7 +237,6 @@ FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation ope
   FileIdentity identity;
   const HostResult result = file_system_.Identify(handle, &identity);
   if (!result.ok() || identity.kind != platform::FileKind::kRegular) {
-    file_system_.Close(handle);
     if (!result.ok()) RaiseHostError(operation, result, full_name);
     RaiseFileError(kPathFileAccessError, operation, full_name,
                    identity.kind == platform::FileKind::kDirectory ? "it is a directory"
@@ -310,9 +314,10 @@ const TextFiles::ReadOpening* TextFiles::ResolveFromReadOpening(const NameForms&
   return &*opening;
 }
 
-void TextFiles::NoteAppended(const std::string& host_name) {
-  if (std::find(appended_.begin(), appended_.end(), host_name) == appended_.end()) {
-    appended_.push_back(host_name);
+void TextFiles::NoteAppended(const std::string& host_name, const FileIdentity& identity) {
+  const auto same = [&](const AppendedFile& file) { return file.host_name == host_name; };
+  if (std::find_if(appended_.begin(), appended_.end(), same) == appended_.end()) {
+    appended_.push_back({host_name, identity});
   }
 }
 
@@ -349,13 +354,13 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     handle = OpenForAppendingOrCreate(resolved.full_name, resolved.host_entry, resolved.creation,
                                       &opened, IfMissing::kCreate, noting);
   }
+  HostFileGuard guard(file_system_, handle);
   // Only a regular file is appended to: /dev/full would refuse every write.
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
   // Another host file than the read opening found: the look is made again
   // on what was opened.
   if (known && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
-    file_system_.Close(handle);
     RaiseOpenAlready(full_name);
   }
   std::optional<std::int64_t> append_point;
@@ -375,8 +380,9 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   file->block_offset = *append_point;
   resume_point_.AppendOpened(identity, &file->append_watch);
   Enter(n, std::move(file));
+  guard.Keep();
   BeginAppending();
-  NoteAppended(opened);
+  NoteAppended(opened, identity);
 }
 
 // Holding signals from the run's first append to its end keeps every record
@@ -424,17 +430,26 @@ void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
 
 void TextFiles::SyncAppendedFiles() {
   while (!appended_.empty()) {
-    const std::string name = appended_.back();
+    const AppendedFile appended = appended_.back();
     appended_.pop_back();
+    const std::string& name = appended.host_name;
     FileHandle handle = platform::kNoFileHandle;
     const HostResult opened = file_system_.Open(name, OpenMode::kRead, &handle);
     if (opened.condition == HostCondition::kNotFound) continue;
     // Unsynced, the file's appends could be lost after the run said it ended
     // well.
     if (!opened.ok()) RaiseHostError(HostOperation::kWrite, opened, name, "put on disk");
+    HostFileGuard guard(file_system_, handle);
+    // A name that reaches another file by now no longer reaches the one
+    // written: that one is gone from here, and the other one is not ours.
+    FileIdentity now;
+    const HostResult identified = file_system_.Identify(handle, &now);
+    if (!identified.ok()) RaiseHostError(HostOperation::kWrite, identified, name, "put on disk");
+    if (!now.SameFile(appended.identity) && appended.identity.Known()) continue;
     // A name that reaches a special file by now has nothing to sync, and the
     // host says so as success.
     const HostResult result = file_system_.Sync(handle);
+    guard.Keep();
     file_system_.Close(handle);
     if (!result.ok()) RaiseHostError(HostOperation::kWrite, result, name, "put on disk");
   }
@@ -490,10 +505,7 @@ std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size, co
     std::size_t got = 0;
     const HostResult result = file_system_.ReadAt(handle, start + static_cast<std::int64_t>(have),
                                                   tail + have, wanted - have, &got);
-    if (!result.ok()) {
-      file_system_.Close(handle);
-      RaiseHostError(HostOperation::kRead, result, full_name);
-    }
+    if (!result.ok()) RaiseHostError(HostOperation::kRead, result, full_name);
     if (got == 0) break;  // shorter than it was a moment ago: its end is here
     have += got;
   }
@@ -512,10 +524,12 @@ void TextFiles::CloseFile(int n) {
   OpenFile* file = Find(n);
   if (file == nullptr) return;
   if (file->mode == Mode::kAppending && !file->block.empty()) {
-    WriteBlock(n, *file, OnWriteFailure::kClose);
+    if (std::optional<WriteFailure> failure = WriteBlock(*file)) {
+      FailWrite(n, std::move(*failure), OnWriteFailure::kClose);
+    }
   }
   FileLeaving(*file);  // while the pass's last block is in hand
-  std::unique_ptr<OpenFile> closing = Leave(n);
+  std::unique_ptr<OpenFile> closing = TakeOut(n);
   const HostResult result = file_system_.Close(closing->handle);
   const bool appended = closing->mode == Mode::kAppending;
   if (appended) EndAppending();
@@ -523,7 +537,7 @@ void TextFiles::CloseFile(int n) {
     resume_point_.Forget();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result, closing->full_name);
   }
-  Recycle(std::move(closing));
+  KeepAsSpare(std::move(closing));
   if (appended) StopIfSignalled();
 }
 
@@ -543,14 +557,14 @@ void TextFiles::CloseAllFiles() {
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
 }
 
-void TextFiles::Release(int n) {
+void TextFiles::CloseQuietly(int n) {
   const OpenFile& file = *table_[static_cast<std::size_t>(n)];
   if (file.mode == Mode::kAppending) {
     NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
   } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.Forget();  // the pass did not end
   }
-  const std::unique_ptr<OpenFile> released = Leave(n);
+  const std::unique_ptr<OpenFile> released = TakeOut(n);
   if (!file_system_.Close(released->handle).ok()) resume_point_.Forget();
   if (released->mode == Mode::kAppending) EndAppending();
 }

@@ -197,9 +197,12 @@ class TextFiles {
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
                                         platform::FileHandle handle,
                                         const platform::FileIdentity& identity);
-  void Recycle(std::unique_ptr<OpenFile> file);
+  // The table's two verbs: a file goes in, a file comes out. The entry that
+  // came out last is kept (KeepAsSpare) for the next to go in, so that its
+  // buffers keep the memory they had.
   void Enter(int n, std::unique_ptr<OpenFile> file);
-  std::unique_ptr<OpenFile> Leave(int n);
+  std::unique_ptr<OpenFile> TakeOut(int n);
+  void KeepAsSpare(std::unique_ptr<OpenFile> file);
 
   OpenFile* Find(int n) const;
   // The first open file, lowest number first, that passes `test`; or none.
@@ -235,7 +238,7 @@ class TextFiles {
   // the handle is let go and the error raised.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle, HostOperation operation,
                                              const Text& full_name);
-  void NoteAppended(const std::string& host_name);
+  void NoteAppended(const std::string& host_name, const platform::FileIdentity& identity);
   // Opens `entry`, or creates `creation` when it is missing; kGiveUp: gives
   // kNoFileHandle when the entry is missing, creating nothing. `noting`: the
   // run note's preferred entry, when a creation must be noted first.
@@ -254,11 +257,20 @@ class TextFiles {
                                const Text& full_name, std::string* last_bytes);
   // The append point among the file's last bytes, which end at `end`.
   static std::int64_t AppendPointIn(std::string_view last_bytes, std::int64_t end);
-  void Put(int n, OpenFile& file, std::string_view bytes);
-  void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
+  // A write the host refused or cut short: the error it raises.
+  struct WriteFailure {
+    int error;
+    ErrorDetail detail;
+  };
+  // Neither takes the file out of the table: the caller decides (FailWrite).
+  std::optional<WriteFailure> Put(OpenFile& file, std::string_view bytes);
+  std::optional<WriteFailure> WriteBlock(OpenFile& file);
+  // Raises the failure, having closed file n first when the disk is full or
+  // `on_failure` says so. The caller holds no reference to the entry any more.
+  [[noreturn]] void FailWrite(int n, WriteFailure failure, OnWriteFailure on_failure);
   // Takes n out of the table and closes its host file, keeping quiet about a
   // failing close: the error about to be raised is the one that counts.
-  void Release(int n);
+  void CloseQuietly(int n);
   // The resume point's part when a file leaves the table.
   void FileLeaving(const OpenFile& file);
 
@@ -270,9 +282,13 @@ class TextFiles {
   RunNote* run_note_ = nullptr;
   Text run_note_full_name_;
   bool run_note_recovered_ = false;
-  std::vector<std::string> appended_;  // host names, each once
-  Text raw_item_;                      // ReadItem's bytes before the value is taken
-  Text spare_text_;                    // ReadLineInto's line until it is whole
+  struct AppendedFile {
+    std::string host_name;  // each once
+    platform::FileIdentity identity;
+  };
+  std::vector<AppendedFile> appended_;
+  Text raw_item_;    // ReadItem's bytes before the value is taken
+  Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;

@@ -132,5 +132,77 @@ TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
   EXPECT_EQ(fs_.open_handles(), 0u);
 }
 
+// A table given up without the run's end actions (an error nothing took)
+// closes its files and lets the signals go.
+TEST_F(TextFileDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
+  {
+    TextFiles files(fs_, &process_);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "record");
+  }
+  EXPECT_EQ(process_.signal_events, "HR");
+  EXPECT_EQ(fs_.open_handles(), 0u);
+}
+
+// The final sync reaches the file that was written, never another one that
+// its name reaches by now; a name that is gone is passed over.
+TEST_F(TextFileDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
+  const struct {
+    const char* name;
+    void (*meanwhile)(fakes::FakeFileSystem& fs);
+    std::size_t syncs;
+  } cases[] = {
+      {"the name as it was", [](fakes::FakeFileSystem&) {}, 1},
+      {"the name gone", [](fakes::FakeFileSystem& fs) { fs.Remove("DALVECOR.LOG"); }, 0},
+      {"the name retargeted",
+       [](fakes::FakeFileSystem& fs) {
+         fs.Remove("DALVECOR.LOG");
+         fs.AddFile("OTHER.LOG", "not ours\r\n");
+         fs.Link("OTHER.LOG", "DALVECOR.LOG");
+       },
+       0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    TextFiles files(fs);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "record");
+    files.CloseFile(3);
+    row.meanwhile(fs);
+    EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), 0);
+    EXPECT_EQ(fs.CallsOf(fakes::FakeOp::kSync).size(), row.syncs);
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// Only a missing name is passed over: any other failure to reach the file
+// leaves its appends unsynced, and says so.
+TEST_F(TextFileDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
+  const struct {
+    const char* name;
+    fakes::FakeFault fault;
+    int error;
+  } cases[] = {
+      {"reopening denied",
+       {.op = fakes::FakeOp::kOpen, .error = HostCondition::kAccessDenied},
+       kPathFileAccessError},
+      {"identity refused",
+       {.op = fakes::FakeOp::kIdentify, .error = HostCondition::kDeviceIoError},
+       kDeviceIoError},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    TextFiles files(fs);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.CloseFile(3);
+    fs.InjectFault(row.fault);
+    EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), row.error);
+    EXPECT_TRUE(fs.CallsOf(fakes::FakeOp::kSync).empty());
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace dalvecor
