@@ -224,13 +224,7 @@ class UnprivilegedDiagnosticsTest : public ::testing::Test {
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(ProgramUnderTest(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin_.Write("dalvecor", bytes.str());
-    ASSERT_EQ(::chmod(bin_.PathOf("dalvecor").c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
-    options_.program = bin_.PathOf("dalvecor");
+    options_.program = CopyProgramForEveryUser(bin_);
     options_.command_prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
     const RunOptions defaults;
     options_.frozen_time = "";

@@ -216,12 +216,7 @@ TEST(DocumentedExamplesEndToEndTest, TheFatalReportOfAReadOnlyHistoryIsWhatReadm
   if (::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
   // A copy the unprivileged user can reach, wherever the build lives.
   ScratchDirectory bin;
-  std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << built.rdbuf();
-  bin.Write("dalvecor", bytes.str());
-  ASSERT_EQ(::chmod(bin.PathOf("dalvecor").c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(bin.path().c_str(), 0755), 0);
+  const std::string program = CopyProgramForEveryUser(bin);
 
   ScratchDirectory dir;
   dir.Write("KENWALLO.LOG", Crlf(kLine));
@@ -229,7 +224,7 @@ TEST(DocumentedExamplesEndToEndTest, TheFatalReportOfAReadOnlyHistoryIsWhatReadm
   ASSERT_EQ(::chmod(dir.PathOf("DALVECOR.LOG").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
   RunOptions options;
-  options.program = bin.PathOf("dalvecor");
+  options.program = program;
   // The frozen clock is set up for the user "nobody" itself: libfaketime's
   // shared state that a run of root's starts, nobody may not open.
   options.frozen_time = "";

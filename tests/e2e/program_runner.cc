@@ -138,6 +138,19 @@ const std::string& ProgramUnderTest() {
   return program;
 }
 
+std::string CopyProgramForEveryUser(ScratchDirectory& bin) {
+  std::ifstream built(ProgramUnderTest(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << built.rdbuf();
+  if (!built) throw std::runtime_error("cannot read " + ProgramUnderTest());
+  bin.Write("dalvecor", bytes.str());
+  if (::chmod(bin.PathOf("dalvecor").c_str(), 0755) != 0 ||
+      ::chmod(bin.path().c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot let every user run " + bin.PathOf("dalvecor"));
+  }
+  return bin.PathOf("dalvecor");
+}
+
 bool TestsWindowsProgram() {
   static const bool windows = !Launcher().empty() && ProgramUnderTest().ends_with(".exe");
   return windows;

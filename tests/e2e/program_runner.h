@@ -101,6 +101,12 @@ std::string HostLineEnds(const std::string& text);
 // it, else the built dalvecor.
 const std::string& ProgramUnderTest();
 
+// Copies the program under test into `bin` as "dalvecor", where every user
+// may run it (the file and the directory 0755), wherever the build lives:
+// for the runs as another user. Gives the copy's path; throws when the
+// program cannot be copied.
+std::string CopyProgramForEveryUser(ScratchDirectory& bin);
+
 // The command that starts `program` ("" for the program under test): the
 // launcher, if any, then the program.
 std::vector<std::string> ProgramCommand(const std::string& program = "");

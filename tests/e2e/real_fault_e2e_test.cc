@@ -47,13 +47,7 @@ class UnprivilegedRunTest : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(ProgramUnderTest(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin_.Write("dalvecor", bytes.str());
-    SetMode(bin_, "dalvecor", 0755);
-    SetMode(bin_, "", 0755);
-    options_.program = bin_.PathOf("dalvecor");
+    options_.program = CopyProgramForEveryUser(bin_);
     options_.command_prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
     // The clock is frozen for the program only: the clock library's shared
     // memory, made by setpriv as root, would be out of the user's reach.

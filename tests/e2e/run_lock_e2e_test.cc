@@ -142,13 +142,7 @@ class UnreadableDirectoryRunLockTest : public ::testing::Test {
     if (::access(DALVECOR_SETPRIV, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin_.Write("dalvecor", bytes.str());
-    ASSERT_EQ(::chmod(bin_.PathOf("dalvecor").c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
-    unprivileged_.program = bin_.PathOf("dalvecor");
+    unprivileged_.program = CopyProgramForEveryUser(bin_);
     // The clock is frozen for the program only: the clock library's shared
     // memory, made by setpriv as root, would be out of the user's reach.
     const RunOptions defaults;

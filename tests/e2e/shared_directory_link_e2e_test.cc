@@ -32,16 +32,8 @@ TEST(SharedDirectoryLinkEndToEndTest, AnotherUsersLinkIsRefusedOnlyInASharedDire
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   // A copy of the program that the user "nobody" can reach.
   ScratchDirectory bin;
-  {
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin.Write("dalvecor", bytes.str());
-  }
-  ASSERT_EQ(::chmod(bin.PathOf("dalvecor").c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(bin.path().c_str(), 0755), 0);
   RunOptions as_nobody;
-  as_nobody.program = bin.PathOf("dalvecor");
+  as_nobody.program = CopyProgramForEveryUser(bin);
   // The clock is frozen for the program only: the clock library's shared
   // memory, made by setpriv as root, would be out of the user's reach.
   as_nobody.frozen_time = "";
