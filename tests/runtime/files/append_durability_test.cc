@@ -12,7 +12,7 @@ namespace {
 
 using platform::HostCondition;
 
-class TextFileDurabilityTest : public ::testing::Test {
+class AppendDurabilityTest : public ::testing::Test {
  protected:
   fakes::FakeFileSystem fs_;
   fakes::FakeProcess process_;
@@ -21,7 +21,7 @@ class TextFileDurabilityTest : public ::testing::Test {
 
 // From the first opening for appending to the run's end: a signal never
 // acts between two records, so the end can take the run's appends back first.
-TEST_F(TextFileDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) {
+TEST_F(AppendDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) {
   fs_.AddFile("DALVECOR.LOG");
   files_.OpenForReading("DALVECOR.LOG", 2);
   files_.CloseFile(2);
@@ -43,7 +43,7 @@ TEST_F(TextFileDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) 
 // A signal that came ends the run at the close of the record it came in, or
 // at the next opening for reading, with the record whole; never at the end,
 // whose closing must go on.
-TEST_F(TextFileDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
+TEST_F(AppendDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
   const struct {
     const char* name;
     bool while_open;  // the signal comes while the record is open
@@ -75,7 +75,7 @@ TEST_F(TextFileDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
 
 // A failed append frees its number and keeps the hold: the run's end lets
 // the signals go once.
-TEST_F(TextFileDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
+TEST_F(AppendDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
   struct Case {
     const char* name;
     fakes::FakeFault fault;
@@ -104,7 +104,7 @@ TEST_F(TextFileDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
   }
 }
 
-TEST_F(TextFileDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
+TEST_F(AppendDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
   fs_.AddFile("KENWALLO.LOG", "x\r\n");
   for (int record = 0; record < 3; ++record) {
     files_.OpenForAppending(record == 1 ? "Dalvecor.Log" : "DALVECOR.LOG", 3);
@@ -122,7 +122,7 @@ TEST_F(TextFileDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
   EXPECT_EQ(fs_.open_handles(), 0u);
 }
 
-TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
+TEST_F(AppendDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
   files_.OpenForAppending("DALVECOR.LOG", 3);
   files_.CloseFile(3);
   fs_.InjectFault({.op = fakes::FakeOp::kSync, .error = HostCondition::kDeviceIoError});
@@ -134,7 +134,7 @@ TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
 
 // A table given up without the run's end actions (an error nothing took)
 // closes its files and lets the signals go.
-TEST_F(TextFileDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
+TEST_F(AppendDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
   {
     TextFiles files(fs_, &process_);
     files.OpenForAppending("DALVECOR.LOG", 3);
@@ -146,7 +146,7 @@ TEST_F(TextFileDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
 
 // The final sync reaches the file that was written, never another one that
 // its name reaches by now; a name that is gone is passed over.
-TEST_F(TextFileDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
+TEST_F(AppendDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
   const struct {
     const char* name;
     void (*meanwhile)(fakes::FakeFileSystem& fs);
@@ -178,7 +178,7 @@ TEST_F(TextFileDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
 
 // Only a missing name is passed over: any other failure to reach the file
 // leaves its appends unsynced, and says so.
-TEST_F(TextFileDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
+TEST_F(AppendDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
   const struct {
     const char* name;
     fakes::FakeFault fault;
