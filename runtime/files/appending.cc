@@ -43,7 +43,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   RunNote* const note = durability_.NoteToTake(full_name);
   const Noting noting{note, forms.preferred};
   const ReadOpening* known = ResolveFromReadOpening(forms);
-  if (known) {
+  if (known != nullptr) {
     handle = OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened,
                                       IfMissing::kGiveUp, noting);
   }
@@ -59,7 +59,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
       IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
   // Another host file than the read opening found: the look is made again
   // on what was opened.
-  if (known && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
+  if (known != nullptr && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
     RaiseOpenAlready(full_name);
   }
   std::optional<std::int64_t> append_point;

@@ -76,7 +76,7 @@ TEST(ItemSkipTest, PassesOverTheItemsThatMoreFollowAndNoMore) {
   } cases[] = {
       {"a,b\r\nc\r\n"sv, 5},  // "c" is left to the reader
       {"x"sv, 0},             // the last item
-      {"a,\"b\",c"sv, 2},     // stops before a quoted item
+      {R"(a,"b",c)"sv, 2},    // stops before a quoted item
       {"a\r"sv, 0},           // an LF may follow the CR
       {"  a , b"sv, 5},       // leading spaces belong to the item
   };
