@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "runtime/files/end_of_text.h"
 #include "runtime/files/host_error_mapping.h"
-#include "runtime/files/text_reader.h"
 
 namespace dalvecor {
 
@@ -130,11 +130,7 @@ std::string_view WhyText(const HostResult& result) {
 
 }  // namespace
 
-std::int64_t NotedFile::AppendPoint() const {
-  const std::size_t ctrl_z = last_bytes.find(TextReader::kCtrlZ);
-  if (ctrl_z == std::string::npos) return size;
-  return size - static_cast<std::int64_t>(last_bytes.size()) + static_cast<std::int64_t>(ctrl_z);
-}
+std::int64_t NotedFile::AppendPoint() const { return AppendPointIn(last_bytes, size); }
 
 std::string NoteText(const NotedFile& noted) {
   std::string text(kFirstLine);

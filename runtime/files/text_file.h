@@ -1,16 +1,17 @@
-// TextFiles: the open-file table for file numbers 1 to 255 and the text-file
-// operations on it; every failure is a numbered run-time error, and a refusal
-// of the host's carries the detail that names the file, what was being done
-// and the host's reason (host_error_mapping.h). Lines reach the
-// disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
-// failure while closing or seeking the append point, free the number first.
-// From the run's first opening for appending to ReleaseHeldSignals at its
-// end, termination signals are held (given a Process): one that comes ends
-// the run (RaiseInterruption) at the next close of an appended file or
-// opening for reading, so the run's end takes its appends back before the
-// signal acts. SyncAppendedFiles puts everything appended on the medium once,
-// at the end. With a run note (KeepRunNote), a run's appends to the noted
-// file count all or none (run_note.h).
+// TextFiles: the text-file operations on file numbers 1 to 255, the one face
+// of runtime/files that the program sees; every failure is a numbered
+// run-time error, and a refusal of the host's carries the detail that names
+// the file, what was being done and the host's reason (host_error_mapping.h).
+// Lines reach the disk in 512-byte blocks. A write that stores fewer bytes
+// than asked, and any failure while closing or seeking the append point, free
+// the number first. Signal holding, the final sync and the run note are
+// AppendDurability's (append_durability.h).
+//
+// Where each part lives: the table (open_file_table.cc), the name lookup
+// and its memory (name_lookup.h), opening for reading (open_for_reading.cc),
+// appending and the append point (appending.cc, end_of_text.h), the line
+// reader (line_reader.cc), the item reader (item_reader.cc, item_skip.h),
+// the look back at a text's end (text_tail.cc).
 //
 // A last-item pass (ReadingPass::kLastItem) is for a reader that keeps only a
 // file's last item. Its ReadItem walks past every item that another follows
@@ -38,8 +39,10 @@
 
 #include "runtime/control/error_number.h"
 #include "runtime/control/run_time_error.h"
+#include "runtime/files/append_durability.h"
+#include "runtime/files/end_of_text.h"
 #include "runtime/files/host_error_mapping.h"
-#include "runtime/files/name_resolution.h"
+#include "runtime/files/name_lookup.h"
 #include "runtime/files/resume_point.h"
 #include "runtime/files/run_note.h"
 #include "runtime/files/text_reader.h"
@@ -85,14 +88,14 @@ class TextFiles {
   static constexpr int kLowestFileNumber = 1;
   static constexpr int kHighestFileNumber = 255;
   static constexpr std::size_t kWriteBlockSize = 512;
-  // The append point is sought only this far back from the end of the file.
-  static constexpr std::int64_t kAppendPointWindow = 128;
+  static constexpr std::int64_t kAppendPointWindow = dalvecor::kAppendPointWindow;
 
   explicit TextFiles(platform::FileSystem& file_system, platform::Process* process = nullptr);
   TextFiles(const TextFiles&) = delete;
   TextFiles& operator=(const TextFiles&) = delete;
-  // Hands back what is still open without writing anything: the program's
-  // ends close through CloseAllFiles, which can report.
+  // Hands back what is still open without writing anything, and lets held
+  // signals go: the program's ends close through CloseAllFiles, which can
+  // report.
   ~TextFiles();
 
   // Opening: 52 for a number outside 1 to 255, 55 for a number in use; the
@@ -139,21 +142,24 @@ class TextFiles {
   void CloseAllFiles();
 
   // Forces every file appended to in this run onto the medium, one sync per
-  // file. A file that is gone by now is passed over. A failure raises its
-  // error after that file is done with; calling again goes on with the rest.
-  void SyncAppendedFiles();
+  // file. A file that is gone by now, or that its name no longer reaches, is
+  // passed over. A failure raises its error after that file is done with;
+  // calling again goes on with the rest.
+  void SyncAppendedFiles() { durability_.SyncAppendedFiles(); }
 
   bool IsOpen(int n) const;
 
   // The file of `name` is kept by `note`: a gone run's note is acted on at
   // the first opening of that name, and the note is taken before the name's
   // first opening for appending.
-  void KeepRunNote(RunNote& note, const Text& name);
+  void KeepRunNote(RunNote& note, const Text& name) {
+    durability_.KeepRunNote(note, FullName(name));
+  }
   // Lets held termination signals act: the run's last end action. A signal
   // that came meanwhile ends the process here.
-  void ReleaseHeldSignals();
+  void ReleaseHeldSignals() { durability_.ReleaseHeldSignals(); }
   // A held termination signal waits for the release.
-  bool SignalPending() const;
+  bool SignalPending() const { return durability_.SignalPending(); }
 
  private:
   enum class Mode { kReading, kAppending };
@@ -197,9 +203,12 @@ class TextFiles {
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
                                         platform::FileHandle handle,
                                         const platform::FileIdentity& identity);
-  void Recycle(std::unique_ptr<OpenFile> file);
+  // The table's two verbs: a file goes in, a file comes out. The entry that
+  // came out last is kept (KeepAsSpare) for the next to go in, so that its
+  // buffers keep the memory they had.
   void Enter(int n, std::unique_ptr<OpenFile> file);
-  std::unique_ptr<OpenFile> Leave(int n);
+  std::unique_ptr<OpenFile> TakeOut(int n);
+  void KeepAsSpare(std::unique_ptr<OpenFile> file);
 
   OpenFile* Find(int n) const;
   // The first open file, lowest number first, that passes `test`; or none.
@@ -232,53 +241,56 @@ class TextFiles {
   // The times of a look the table made, for the name memory.
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
-  // the handle is let go and the error raised.
+  // the error is raised, and the caller closes the handle.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle, HostOperation operation,
                                              const Text& full_name);
-  void NoteAppended(const std::string& host_name);
+  // The run note to take when a creation comes first, with the name's
+  // preferred entry; no note: nothing to take.
+  struct Noting {
+    RunNote* note;
+    const std::string& preferred;
+  };
   // Opens `entry`, or creates `creation` when it is missing; kGiveUp: gives
-  // kNoFileHandle when the entry is missing, creating nothing. `noting`: the
-  // run note's preferred entry, when a creation must be noted first.
+  // kNoFileHandle when the entry is missing, creating nothing.
   platform::FileHandle OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,
                                                 const std::string& creation, std::string* opened,
-                                                IfMissing if_missing, const std::string* noting);
-  void HoldSignals();
-  void BeginAppending();
-  void EndAppending();
-  // Ends the run when a held signal waits, outside the run's end.
-  void StopIfSignalled() const;
+                                                IfMissing if_missing, const Noting& noting);
+  [[noreturn]] static void RaiseOpenAlready(const Text& full_name);
   // The run note's part in the first opening of `forms`.
   void RecoverGoneRunOf(const NameForms& forms);
-  // `last_bytes` gets the bytes it looked at, the file's last ones.
+  // `last_bytes` gets the bytes it looked at, the file's last ones. The
+  // caller closes the handle when this raises.
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size,
                                const Text& full_name, std::string* last_bytes);
-  // The append point among the file's last bytes, which end at `end`.
-  static std::int64_t AppendPointIn(std::string_view last_bytes, std::int64_t end);
-  void Put(int n, OpenFile& file, std::string_view bytes);
-  void WriteBlock(int n, OpenFile& file, OnWriteFailure on_failure);
+  // A write the host refused or cut short: the error it raises.
+  struct WriteFailure {
+    int error;
+    ErrorDetail detail;
+  };
+  // Neither takes the file out of the table: the caller decides (FailWrite).
+  std::optional<WriteFailure> Put(OpenFile& file, std::string_view bytes);
+  std::optional<WriteFailure> WriteBlock(OpenFile& file);
+  // Raises the failure, having closed file n first when the disk is full or
+  // `on_failure` says so. The caller holds no reference to the entry any more.
+  [[noreturn]] void FailWrite(int n, WriteFailure failure, OnWriteFailure on_failure);
   // Takes n out of the table and closes its host file, keeping quiet about a
   // failing close: the error about to be raised is the one that counts.
-  void Release(int n);
-  // The resume point's part when a file leaves the table.
-  void FileLeaving(const OpenFile& file);
+  void CloseQuietly(int n);
+  // The resume point's part when a file leaves the table; a last-item pass
+  // that an error cut short leaves no point.
+  enum class PassEnd { kEnded, kCutShort };
+  void FileLeaving(const OpenFile& file, PassEnd pass_end);
 
   platform::FileSystem& file_system_;
-  platform::Process* process_;
-  int files_appending_ = 0;
-  bool signals_held_ = false;
-  bool closing_all_ = false;  // the run's end: no signal stops it
-  RunNote* run_note_ = nullptr;
-  Text run_note_full_name_;
-  bool run_note_recovered_ = false;
-  std::vector<std::string> appended_;  // host names, each once
-  Text raw_item_;                      // ReadItem's bytes before the value is taken
-  Text spare_text_;                    // ReadLineInto's line until it is whole
+  AppendDurability durability_;
+  Text raw_item_;    // ReadItem's bytes before the value is taken
+  Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
-  std::unique_ptr<OpenFile> spare_file_;  // the entry last let go, for the next
+  std::unique_ptr<OpenFile> spare_file_;  // the entry last taken out, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
   // The numbers in use, a bit each (bit n % 64 of word n / 64).
   std::array<std::uint64_t, (kHighestFileNumber + 64) / 64> open_bits_{};

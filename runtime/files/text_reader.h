@@ -21,6 +21,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runtime/files/end_of_text.h"
 #include "runtime/platform/file_system.h"
 
 namespace dalvecor {
@@ -28,7 +29,6 @@ namespace dalvecor {
 class TextReader {
  public:
   static constexpr int kEndOfText = -1;
-  static constexpr char kCtrlZ = 0x1A;
   // Far more than the 512 bytes the format asks for: fewer host calls for a
   // history file read whole from its first byte.
   static constexpr std::size_t kBlockSize = 64 * 1024;

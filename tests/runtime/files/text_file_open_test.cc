@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,35 @@ TEST_F(TextFileTest, ASpecialFileNamedLikeTheFileIsRefused) {
       fs.ListCurrentDirectory(&entries);
       EXPECT_EQ(entries, std::vector<std::string>{name}) << "nothing created beside it";
     }
+  }
+}
+
+// Memory that runs out between the host's opening and the table's entry
+// leaves no host file open behind the table's back.
+TEST_F(TextFileTest, MemoryRunningOutWhileOpeningLeavesNoHostFileOpen) {
+  const struct {
+    const char* name;
+    bool appending;
+    fakes::FakeOp op;  // the call that runs out
+  } cases[] = {
+      {"reading, its identity", false, fakes::FakeOp::kIdentify},
+      {"appending, its identity", true, fakes::FakeOp::kIdentify},
+      {"appending, its last bytes", true, fakes::FakeOp::kRead},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    fs.AddFile("DALVECOR.LOG", "a record\r\n");
+    {
+      TextFiles files(fs);
+      fs.InjectFault({.op = row.op, .out_of_memory = true});
+      EXPECT_THROW(row.appending ? files.OpenForAppending("DALVECOR.LOG", 3)
+                                 : files.OpenForReading("DALVECOR.LOG", 3),
+                   std::bad_alloc);
+      EXPECT_EQ(fs.faults_fired(), 1);
+      EXPECT_FALSE(files.IsOpen(3));
+    }
+    EXPECT_EQ(fs.open_handles(), 0u);
   }
 }
 

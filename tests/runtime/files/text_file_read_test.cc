@@ -167,6 +167,8 @@ TEST_F(TextFileTest, LinesAndRawItemsOf32767BytesRaiseIllegalFunctionCall) {
       {"a line of 32767 bytes", longest + "a\r\n", 'L', 0, kIllegalFunctionCall},
       {"dropped NULs do not count", longest + "\0\0\r\n"s, 'L', 32766, 0},
       {"kept LFs count", longest + "\n\r\n", 'L', 0, kIllegalFunctionCall},
+      {"an LF that reaches the limit, no CR", longest + "\n", 'L', 0, kIllegalFunctionCall},
+      {"an LF just short of the limit", longest.substr(1) + "\n", 'L', 32766, 0},
       {"an unquoted item of 32766 bytes", longest + ",", 'I', 32766, 0},
       {"an unquoted item of 32767 bytes", longest + "a,", 'I', 0, kIllegalFunctionCall},
       {"the opening quote counts", "\""s + longest + "\"", 'I', 0, kIllegalFunctionCall},

@@ -3,8 +3,8 @@
 // An existing entry of the current directory equal to it without regard to case
 // is the one used ("kenwallo.log"); of several, the one in upper case, else the
 // first in byte order. A missing file is created under its full name.
-#ifndef DALVECOR_RUNTIME_FILES_NAME_RESOLUTION_H_
-#define DALVECOR_RUNTIME_FILES_NAME_RESOLUTION_H_
+#ifndef DALVECOR_RUNTIME_FILES_NAME_LOOKUP_H_
+#define DALVECOR_RUNTIME_FILES_NAME_LOOKUP_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -103,4 +103,4 @@ platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std:
 
 }  // namespace dalvecor
 
-#endif  // DALVECOR_RUNTIME_FILES_NAME_RESOLUTION_H_
+#endif  // DALVECOR_RUNTIME_FILES_NAME_LOOKUP_H_

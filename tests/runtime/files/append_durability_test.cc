@@ -12,7 +12,7 @@ namespace {
 
 using platform::HostCondition;
 
-class TextFileDurabilityTest : public ::testing::Test {
+class AppendDurabilityTest : public ::testing::Test {
  protected:
   fakes::FakeFileSystem fs_;
   fakes::FakeProcess process_;
@@ -21,7 +21,7 @@ class TextFileDurabilityTest : public ::testing::Test {
 
 // From the first opening for appending to the run's end: a signal never
 // acts between two records, so the end can take the run's appends back first.
-TEST_F(TextFileDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) {
+TEST_F(AppendDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) {
   fs_.AddFile("DALVECOR.LOG");
   files_.OpenForReading("DALVECOR.LOG", 2);
   files_.CloseFile(2);
@@ -43,7 +43,7 @@ TEST_F(TextFileDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) 
 // A signal that came ends the run at the close of the record it came in, or
 // at the next opening for reading, with the record whole; never at the end,
 // whose closing must go on.
-TEST_F(TextFileDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
+TEST_F(AppendDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
   const struct {
     const char* name;
     bool while_open;  // the signal comes while the record is open
@@ -74,8 +74,9 @@ TEST_F(TextFileDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
 }
 
 // A failed append frees its number and keeps the hold: the run's end lets
-// the signals go once.
-TEST_F(TextFileDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
+// the signals go once, and a signal that comes meanwhile still ends the run
+// at the next opening for reading.
+TEST_F(AppendDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
   struct Case {
     const char* name;
     fakes::FakeFault fault;
@@ -99,12 +100,15 @@ TEST_F(TextFileDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
     EXPECT_FALSE(files.IsOpen(3));
     EXPECT_EQ(process.holds, 1);
     EXPECT_EQ(process.releases, 0);
+    fs.AddFile("KENWALLO.LOG");
+    process.signal_pending = true;
+    EXPECT_THROW(files.OpenForReading("KENWALLO.LOG", 1), RunInterrupted);
     files.ReleaseHeldSignals();
     EXPECT_EQ(process.releases, 1);
   }
 }
 
-TEST_F(TextFileDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
+TEST_F(AppendDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
   fs_.AddFile("KENWALLO.LOG", "x\r\n");
   for (int record = 0; record < 3; ++record) {
     files_.OpenForAppending(record == 1 ? "Dalvecor.Log" : "DALVECOR.LOG", 3);
@@ -122,7 +126,7 @@ TEST_F(TextFileDurabilityTest, EachAppendedFileIsSyncedOnceAtTheEnd) {
   EXPECT_EQ(fs_.open_handles(), 0u);
 }
 
-TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
+TEST_F(AppendDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
   files_.OpenForAppending("DALVECOR.LOG", 3);
   files_.CloseFile(3);
   fs_.InjectFault({.op = fakes::FakeOp::kSync, .error = HostCondition::kDeviceIoError});
@@ -130,6 +134,78 @@ TEST_F(TextFileDurabilityTest, FailingSyncIsRaisedAndNotRepeated) {
   EXPECT_EQ(ErrorFrom([&] { files_.SyncAppendedFiles(); }), 0);
   EXPECT_EQ(fs_.CallsOf(fakes::FakeOp::kSync).size(), 1u);
   EXPECT_EQ(fs_.open_handles(), 0u);
+}
+
+// A table given up without the run's end actions (an error nothing took)
+// closes its files and lets the signals go.
+TEST_F(AppendDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
+  {
+    TextFiles files(fs_, &process_);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "record");
+  }
+  EXPECT_EQ(process_.signal_events, "HR");
+  EXPECT_EQ(fs_.open_handles(), 0u);
+}
+
+// The final sync reaches the file that was written, never another one that
+// its name reaches by now; a name that is gone is passed over.
+TEST_F(AppendDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
+  const struct {
+    const char* name;
+    void (*meanwhile)(fakes::FakeFileSystem& fs);
+    std::size_t syncs;
+  } cases[] = {
+      {"the name as it was", [](fakes::FakeFileSystem&) {}, 1},
+      {"the name gone", [](fakes::FakeFileSystem& fs) { fs.Remove("DALVECOR.LOG"); }, 0},
+      {"the name retargeted",
+       [](fakes::FakeFileSystem& fs) {
+         fs.Remove("DALVECOR.LOG");
+         fs.AddFile("OTHER.LOG", "not ours\r\n");
+         fs.Link("OTHER.LOG", "DALVECOR.LOG");
+       },
+       0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    TextFiles files(fs);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "record");
+    files.CloseFile(3);
+    row.meanwhile(fs);
+    EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), 0);
+    EXPECT_EQ(fs.CallsOf(fakes::FakeOp::kSync).size(), row.syncs);
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// Only a missing name is passed over: any other failure to reach the file
+// leaves its appends unsynced, and says so.
+TEST_F(AppendDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
+  const struct {
+    const char* name;
+    fakes::FakeFault fault;
+    int error;
+  } cases[] = {
+      {"reopening denied",
+       {.op = fakes::FakeOp::kOpen, .error = HostCondition::kAccessDenied},
+       kPathFileAccessError},
+      {"identity refused",
+       {.op = fakes::FakeOp::kIdentify, .error = HostCondition::kDeviceIoError},
+       kDeviceIoError},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    TextFiles files(fs);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.CloseFile(3);
+    fs.InjectFault(row.fault);
+    EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), row.error);
+    EXPECT_TRUE(fs.CallsOf(fakes::FakeOp::kSync).empty());
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
 }
 
 }  // namespace

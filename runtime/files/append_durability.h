@@ -1,0 +1,86 @@
+// AppendDurability: what keeps a run's appends whole and on the medium.
+// Termination signals are held (given a Process) from the run's first
+// opening for appending to ReleaseHeldSignals at its end: one that comes ends
+// the run (RaiseInterruption) at StopIfSignalled, called at the close of an
+// appended file and at an opening for reading, never while a file is open
+// for appending nor once the run's end has begun, so the end takes the run's
+// appends back before the signal acts. Each host file appended to is synced
+// once, at the end (SyncAppendedFiles), and only while its name still
+// reaches it. With a run note (KeepRunNote), the run's appends to the noted
+// file count all or none (run_note.h).
+//
+//   durability.HoldSignals();                     // before the first append
+//   durability.AppendOpened("DALVECOR.LOG", id);  ... durability.AppendClosed();
+//   durability.StopIfSignalled();                 // raises when a signal waits
+//   durability.SyncAppendedFiles(); durability.ReleaseHeldSignals();
+#ifndef DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
+#define DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
+
+#include <string>
+#include <vector>
+
+#include "runtime/files/run_note.h"
+#include "runtime/platform/file_system.h"
+#include "runtime/platform/process.h"
+#include "runtime/values/text.h"
+
+namespace dalvecor {
+
+class AppendDurability {
+ public:
+  AppendDurability(platform::FileSystem& file_system, platform::Process* process)
+      : file_system_(file_system), process_(process) {}
+  AppendDurability(const AppendDurability&) = delete;
+  AppendDurability& operator=(const AppendDurability&) = delete;
+  // A run given up without its end actions must not leave the signals held.
+  ~AppendDurability() { ReleaseHeldSignals(); }
+
+  // Before the first opening for appending, and before its run note: a run
+  // is never ended between its note and its first append.
+  void HoldSignals();
+  // `host_name` is open for appending as `identity`, until AppendClosed.
+  void AppendOpened(const std::string& host_name, const platform::FileIdentity& identity);
+  void AppendClosed() { --files_appending_; }
+  // The run's end has begun: no signal stops it.
+  void RunEnding() { run_ending_ = true; }
+  // Ends the run (RaiseInterruption) when a held signal waits, unless a file
+  // is open for appending or the run's end has begun.
+  void StopIfSignalled() const;
+  bool SignalPending() const;
+  // A signal that came meanwhile ends the process here.
+  void ReleaseHeldSignals();
+
+  // One sync per host file appended to, on the file itself: a name that is
+  // gone by now, or reaches another file, is passed over. A failure raises
+  // its error after that file is done with; calling again goes on with the
+  // rest.
+  void SyncAppendedFiles();
+
+  void KeepRunNote(RunNote& note, Text full_name);
+  // The first opening of the noted name acts on a gone run's note; true when
+  // this one did, so that what the caller remembers of the directory and the
+  // file is forgotten.
+  bool RecoverGoneRunOf(const Text& full_name, const std::string& preferred_entry);
+  // The note to take before the run's first append to `full_name`, or none.
+  RunNote* NoteToTake(const Text& full_name) const;
+
+ private:
+  struct AppendedFile {
+    std::string host_name;  // each once
+    platform::FileIdentity identity;
+  };
+
+  platform::FileSystem& file_system_;
+  platform::Process* process_;
+  int files_appending_ = 0;
+  bool signals_held_ = false;
+  bool run_ending_ = false;
+  RunNote* run_note_ = nullptr;
+  Text run_note_full_name_;
+  bool run_note_recovered_ = false;
+  std::vector<AppendedFile> appended_;
+};
+
+}  // namespace dalvecor
+
+#endif  // DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_

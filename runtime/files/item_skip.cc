@@ -1,0 +1,149 @@
+// The item skip of a last-item pass, built twice: with 16-byte compares for
+// any machine, and with 32-byte ones for machines that have them (chosen
+// once, when the first pass runs).
+#include "runtime/files/item_skip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/files/text_scan.h"
+
+namespace dalvecor {
+
+using text_scan::kComma;
+using text_scan::kCr;
+using text_scan::kLf;
+using text_scan::kNul;
+using text_scan::kQuote;
+using text_scan::kSpace;
+
+// The scanner that passes over whole items, built twice: with 16-byte
+// compares for any machine, and with 32-byte ones for machines that have
+// them (chosen once, when the first pass runs). Each build finds the bytes
+// that may end an unquoted item by MaskOf, the bit mask of 64 bytes: every
+// control byte and the comma (two compares where four would be needed for
+// CR, LF, NUL and comma alone); the scanner passes over a tab or another
+// control byte it finds there.
+// Of 64 bytes: the CRs, the LFs, and the bytes that the plain-line scan
+// leaves to the item walker (comma, quote, NUL), one bit each.
+struct ByteClasses {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t special = 0;
+};
+
+namespace portable_scan {
+
+inline ByteClasses ClassesOf(const char* from) {
+  ByteClasses classes;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const auto bits = [&chunk](int byte) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(byte))))));
+    };
+    const int shift = 16 * part;
+    classes.cr |= bits(kCr) << shift;
+    classes.lf |= bits(kLf) << shift;
+    classes.special |= (bits(kComma) | bits(kQuote) | bits(kNul)) << shift;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (from[i] == kCr) classes.cr |= bit;
+    if (from[i] == kLf) classes.lf |= bit;
+    if (from[i] == kComma || from[i] == kQuote || from[i] == kNul) classes.special |= bit;
+  }
+#endif
+  return classes;
+}
+
+inline std::uint64_t MaskOf(const char* from) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  const __m128i comma = _mm_set1_epi8(kComma);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, last_control), chunk);
+    const __m128i hits = _mm_or_si128(control, _mm_cmpeq_epi8(chunk, comma));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            << (16 * part);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x20 || byte == kComma) mask |= std::uint64_t{1} << i;
+  }
+#endif
+  return mask;
+}
+
+#include "runtime/files/item_skip_scanner.inc"
+
+}  // namespace portable_scan
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define DALVECOR_WIDE_SCAN 1
+// Every function from here to the end of wide_scan is built for AVX2.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace wide_scan {
+
+inline std::uint64_t BitsOf(__m256i chunk, int byte) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(byte))))));
+}
+
+inline ByteClasses ClassesOf(const char* from) {
+  ByteClasses classes;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const int shift = 32 * part;
+    classes.cr |= BitsOf(chunk, kCr) << shift;
+    classes.lf |= BitsOf(chunk, kLf) << shift;
+    classes.special |= (BitsOf(chunk, kComma) | BitsOf(chunk, kQuote) | BitsOf(chunk, kNul))
+                       << shift;
+  }
+  return classes;
+}
+
+inline std::uint64_t MaskOf(const char* from) {
+  const __m256i last_control = _mm256_set1_epi8(0x1F);
+  const __m256i comma = _mm256_set1_epi8(kComma);
+  std::uint64_t mask = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, last_control), chunk);
+    const __m256i hits = _mm256_or_si256(control, _mm256_cmpeq_epi8(chunk, comma));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(hits)))
+            << (32 * part);
+  }
+  return mask;
+}
+
+#include "runtime/files/item_skip_scanner.inc"
+
+}  // namespace wide_scan
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+std::size_t SkipWholeItems(std::string_view bytes) {
+#if DALVECOR_WIDE_SCAN
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return wide_scan::SkipWholeItems(bytes);
+#endif
+  return portable_scan::SkipWholeItems(bytes);
+}
+
+}  // namespace dalvecor

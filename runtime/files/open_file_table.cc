@@ -1,0 +1,160 @@
+// The open-file table: file numbers 1 to 255, what each holds, the checks
+// on numbers and names, and the one way out of it for every file (TakeOut),
+// whether closed in order (CloseFile), after an error (CloseQuietly) or with
+// the table given up (the destructor).
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "runtime/control/error_number.h"
+#include "runtime/control/run_time_error.h"
+#include "runtime/files/host_error_mapping.h"
+#include "runtime/files/text_file.h"
+
+namespace dalvecor {
+
+using platform::FileHandle;
+using platform::FileIdentity;
+using platform::HostResult;
+
+TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
+    : file_system_(file_system), durability_(file_system, process), resume_point_(file_system) {}
+
+// The numbers in use are bits of a word each 64, so that a file is entered
+// and taken out without walking the table.
+namespace {
+constexpr std::size_t kBitsPerWord = 64;
+}  // namespace
+
+template <typename Test>
+const TextFiles::OpenFile* TextFiles::FindOpenFile(Test test) const {
+  for (std::size_t word = 0; word < open_bits_.size(); ++word) {
+    for (std::uint64_t bits = open_bits_[word]; bits != 0; bits &= bits - 1) {
+      const std::size_t number =
+          word * kBitsPerWord + static_cast<std::size_t>(std::countr_zero(bits));
+      if (test(*table_[number])) return table_[number].get();
+    }
+  }
+  return nullptr;
+}
+
+TextFiles::~TextFiles() {
+  for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) {
+    if (Find(n) != nullptr) file_system_.Close(TakeOut(n)->handle);
+  }
+}
+
+void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
+  const auto number = static_cast<std::size_t>(n);
+  table_[number] = std::move(file);
+  open_bits_[number / kBitsPerWord] |= std::uint64_t{1} << (number % kBitsPerWord);
+}
+
+// An entry of the table, made from the one last taken out when there is one, so
+// that its buffers keep the memory they had.
+std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Text& full_name,
+                                                            FileHandle handle,
+                                                            const FileIdentity& identity) {
+  std::unique_ptr<OpenFile> file =
+      spare_file_ ? std::move(spare_file_) : std::make_unique<OpenFile>();
+  file->mode = mode;
+  file->full_name = full_name;
+  file->handle = handle;
+  file->identity = identity;
+  file->reader.reset();
+  file->block_offset = 0;
+  file->block.clear();
+  file->pass = ReadingPass::kWhole;
+  file->line_end_met = false;
+  file->pass_watch = {};
+  return file;
+}
+
+void TextFiles::KeepAsSpare(std::unique_ptr<OpenFile> file) { spare_file_ = std::move(file); }
+
+std::unique_ptr<TextFiles::OpenFile> TextFiles::TakeOut(int n) {
+  const auto number = static_cast<std::size_t>(n);
+  open_bits_[number / kBitsPerWord] &= ~(std::uint64_t{1} << (number % kBitsPerWord));
+  std::unique_ptr<OpenFile> file = std::move(table_[number]);
+  // The block goes back for the next opening: one serves the whole run.
+  if (file->reader) spare_block_ = file->reader->TakeBlock();
+  return file;
+}
+
+bool TextFiles::IsOpen(int n) const { return Find(n) != nullptr; }
+
+void TextFiles::CheckNumberFree(int n) const {
+  if (n < kLowestFileNumber || n > kHighestFileNumber) RaiseError(kBadFileNameOrNumber);
+  if (Find(n) != nullptr) RaiseError(kFileAlreadyOpen);
+}
+
+bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
+  return FindOpenFile([&](const OpenFile& file) { return file.identity.SameFile(identity); }) !=
+         nullptr;
+}
+
+void TextFiles::CheckNameFree(const Text& full_name) const {
+  if (FindOpenFile([&](const OpenFile& file) { return file.full_name == full_name; }) != nullptr) {
+    RaiseError(kFileAlreadyOpen);
+  }
+}
+
+void TextFiles::CloseFile(int n) {
+  OpenFile* file = Find(n);
+  if (file == nullptr) return;
+  if (file->mode == Mode::kAppending && !file->block.empty()) {
+    if (std::optional<WriteFailure> failure = WriteBlock(*file)) {
+      FailWrite(n, std::move(*failure), OnWriteFailure::kClose);
+    }
+  }
+  FileLeaving(*file, PassEnd::kEnded);  // while the pass's last block is in hand
+  std::unique_ptr<OpenFile> closing = TakeOut(n);
+  const HostResult result = file_system_.Close(closing->handle);
+  const bool appended = closing->mode == Mode::kAppending;
+  if (appended) durability_.AppendClosed();
+  if (!result.ok()) {
+    resume_point_.Forget();  // what the host kept is not known
+    RaiseHostError(HostOperation::kClose, result, closing->full_name);
+  }
+  KeepAsSpare(std::move(closing));
+  if (appended) durability_.StopIfSignalled();
+}
+
+// A pass over the whole file leaves the point alone: only last-item passes
+// start anywhere but the first byte.
+void TextFiles::FileLeaving(const OpenFile& file, PassEnd pass_end) {
+  if (file.mode == Mode::kAppending) {
+    NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
+  } else if (file.pass == ReadingPass::kLastItem && pass_end == PassEnd::kCutShort) {
+    resume_point_.Forget();
+  } else if (file.pass == ReadingPass::kLastItem) {
+    resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end(),
+                             file.reader->block(), file.reader->block_offset());
+  }
+}
+
+void TextFiles::CloseAllFiles() {
+  durability_.RunEnding();
+  for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
+}
+
+void TextFiles::CloseQuietly(int n) {
+  FileLeaving(*Find(n), PassEnd::kCutShort);
+  const std::unique_ptr<OpenFile> closing = TakeOut(n);
+  if (!file_system_.Close(closing->handle).ok()) resume_point_.Forget();
+  if (closing->mode == Mode::kAppending) durability_.AppendClosed();
+}
+
+void TextFiles::RaiseOpenAlready(const Text& full_name) {
+  RaiseFileError(kFileAlreadyOpen, HostOperation::kOpenForAppending, full_name,
+                 "it is a file this run has open already");
+}
+
+void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
+  if (!durability_.RecoverGoneRunOf(forms.full_name, forms.preferred)) return;
+  // The directory and the file may have changed under the table's memories.
+  name_memory_.Forget();
+  resume_point_.Forget();
+}
+
+}  // namespace dalvecor

@@ -1,0 +1,96 @@
+// Opening for reading: the entry a name reaches, a regular file only, and
+// the reader that starts where the pass asks.
+#include <optional>
+#include <utility>
+
+#include "runtime/control/run_time_error.h"
+#include "runtime/files/host_error_mapping.h"
+#include "runtime/files/host_file_guard.h"
+#include "runtime/files/text_file.h"
+
+namespace dalvecor {
+
+using platform::FileHandle;
+using platform::FileIdentity;
+using platform::HostCondition;
+using platform::HostResult;
+using platform::OpenMode;
+
+void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
+  const NameForms& forms = FormsOf(name);  // the name is accepted before the number counts
+  const Text& full_name = forms.full_name;
+  CheckNumberFree(n);
+  durability_.StopIfSignalled();
+  RecoverGoneRunOf(forms);
+
+  // The preferred entry is the one used whenever it exists, so it is tried
+  // first; only when the host finds nothing does the directory decide.
+  std::string entry = forms.preferred;
+  FileHandle handle = platform::kNoFileHandle;
+  HostResult result;
+  std::optional<FileIdentity> directory;  // the look at it this opening made
+  if (!OpenRecalledSpelling(forms, &entry, &handle, &result, &directory)) {
+    result = file_system_.Open(entry, OpenMode::kRead, &handle);
+  }
+  if (result.condition == HostCondition::kNotFound) {
+    bool recalled = false;
+    const std::string spelt = SpellingInDirectory(forms, &recalled, directory);
+    if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
+    // The remembered entry has gone: the directory decides again.
+    if (result.condition == HostCondition::kNotFound && recalled) {
+      name_memory_.Forget();
+      const std::string listed = SpellingInDirectory(forms, &recalled, directory);
+      if (listed != entry) result = file_system_.Open(entry = listed, OpenMode::kRead, &handle);
+    }
+    if (result.condition == HostCondition::kNotFound) {
+      result = WhatIsMissing(file_system_, entry, std::move(result));
+    }
+  }
+  if (!result.ok()) {
+    read_opening_.reset();
+    RaiseHostError(HostOperation::kOpenForReading, result, full_name);
+  }
+
+  // The host lets a directory, a FIFO or a device be opened for reading;
+  // DOS denies access to a directory entry that is not a file. A FIFO would
+  // wait for a writer, a device such as /dev/zero never ends.
+  read_opening_.reset();
+  HostFileGuard guard(file_system_, handle);
+  const FileIdentity identity =
+      IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
+  read_opening_ = ReadOpening{full_name, entry, entry == forms.preferred, identity};
+
+  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
+  file->pass = pass;
+  // A last-item pass, made for every elapsed line, ends where the opening's
+  // size says; any other pass reads on until the host finds no more.
+  const bool last_item = pass == ReadingPass::kLastItem;
+  // The reader names the file by the entry's own copy of its name.
+  file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
+                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
+                       std::move(spare_block_));
+  if (last_item) {
+    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
+      file->reader->TakeKnownBytes(*known);
+    }
+  }
+  Enter(n, std::move(file));
+  guard.Keep();
+}
+
+FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation,
+                                            const Text& full_name) {
+  FileIdentity identity;
+  const HostResult result = file_system_.Identify(handle, &identity);
+  if (!result.ok() || identity.kind != platform::FileKind::kRegular) {
+    if (!result.ok()) RaiseHostError(operation, result, full_name);
+    RaiseFileError(kPathFileAccessError, operation, full_name,
+                   identity.kind == platform::FileKind::kDirectory ? "it is a directory"
+                                                                   : "it is not a regular file",
+                   true);
+  }
+  NoteHostTimes(identity);
+  return identity;
+}
+
+}  // namespace dalvecor
