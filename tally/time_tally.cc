@@ -59,6 +59,32 @@ bool RecordSurelyReadsBack(std::string_view line, std::string_view total_line) {
          !HoldsItemBreak(line) && !HoldsItemBreak(total_line);
 }
 
+float FieldSeconds(const Text& elapsed_field) {
+  return StoreSingle(ParseNumber(TailView(elapsed_field, 2)));
+}
+
+float FieldMinutes(const Text& elapsed_field) {
+  return StoreSingle(ParseNumber(SliceView(elapsed_field, 4, 2)));
+}
+
+// One carry only: 120 seconds or more stay above 59 after it.
+void CarryOnce(RunningTotal& total) {
+  if (GreaterThan(total.seconds, 59)) {
+    total.minutes = StoreSingle(AddSingles(total.minutes, 1));
+    total.seconds = StoreSingle(SubtractSingles(total.seconds, 60));
+  }
+}
+
+RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field) {
+  const float seconds = FieldSeconds(elapsed_field);
+  const float minutes = FieldMinutes(elapsed_field);
+  RunningTotal total;
+  total.minutes = StoreSingle(AddSingles(previous.minutes, minutes));
+  total.seconds = StoreSingle(AddSingles(previous.seconds, seconds));
+  CarryOnce(total);
+  return total;
+}
+
 void AddSummation(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
@@ -74,12 +100,8 @@ void AddSummation(Machine& machine, ProgramState& state) {
   // read where they stand in it.
   control.Statement(0x0300,
                     [&state] { state.elapsed_field.assign(TailView(state.current_line, 8)); });
-  control.Statement(0x0310, [&state] {
-    state.field_seconds = StoreSingle(ParseNumber(TailView(state.elapsed_field, 2)));
-  });
-  control.Statement(0x0320, [&state] {
-    state.field_minutes = StoreSingle(ParseNumber(SliceView(state.elapsed_field, 4, 2)));
-  });
+  control.Statement(0x0310, [&state] { state.field_seconds = FieldSeconds(state.elapsed_field); });
+  control.Statement(0x0320, [&state] { state.field_minutes = FieldMinutes(state.elapsed_field); });
   control.Statement(0x0330, [&state] {
     state.new_total.minutes =
         StoreSingle(AddSingles(state.previous_total.minutes, state.field_minutes));
@@ -88,13 +110,7 @@ void AddSummation(Machine& machine, ProgramState& state) {
     state.new_total.seconds =
         StoreSingle(AddSingles(state.previous_total.seconds, state.field_seconds));
   });
-  // One carry only: 120 seconds or more stay above 59 after it.
-  control.Statement(0x0350, [&state] {
-    if (GreaterThan(state.new_total.seconds, 59)) {
-      state.new_total.minutes = StoreSingle(AddSingles(state.new_total.minutes, 1));
-      state.new_total.seconds = StoreSingle(SubtractSingles(state.new_total.seconds, 60));
-    }
-  });
+  control.Statement(0x0350, [&state] { CarryOnce(state.new_total); });
   // Built in one buffer: the line is under 90 bytes (a number's text is 13
   // bytes at most), far from the longest text, so no join along the way can
   // fail. The date and the time still read the clock apart, date first.

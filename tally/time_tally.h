@@ -21,6 +21,18 @@
 
 namespace dalvecor {
 
+// The summation's rules, which its statements take one by one: the numbers
+// of an elapsed field (bytes 4 and 5, the last two; 13 or 6 as ParseNumber
+// raises), the one carry of a minute out of more than 59 seconds, and the
+// whole sum of a field on a previous running total.
+//   FieldMinutes("00:04:17") 4   FieldSeconds("00:04:17") 17
+//   CarryOnce(44, 67) -> 45, 7   CarryOnce(1, 120) -> 2, 60
+//   AddElapsedField({40, 50}, "00:04:17") -> 45, 7
+float FieldSeconds(const Text& elapsed_field);
+float FieldMinutes(const Text& elapsed_field);
+void CarryOnce(RunningTotal& total);
+RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field);
+
 // The summation's statements; its first one is the location kSummation.
 void AddSummation(Machine& machine, ProgramState& state);
 
