@@ -1,0 +1,298 @@
+#include "tally/history_check.h"
+
+#include <cstdio>
+
+#include "runtime/control/control.h"
+#include "runtime/control/error_number.h"
+#include "runtime/control/screen.h"
+#include "runtime/files/text_file.h"
+#include "runtime/values/text_operations.h"
+#include "tally/cut_record.h"
+#include "tally/diagnostics.h"
+#include "tally/history_file.h"
+#include "tally/program_state.h"
+#include "tally/time_tally.h"
+#include "tally/total_question.h"
+
+namespace dalvecor {
+namespace {
+
+enum CheckLocation : Location {
+  kOpenRefused,
+  kNextLine,
+  kTextDone,
+  kFinding,
+};
+
+// How much of a line that is no record shows in its finding.
+constexpr std::size_t kShownBytes = 40;
+
+struct CheckState {
+  Text line;
+  long line_number = 0;
+  enum class Phase { kBetween, kAfterSeparator, kAfterLogCopy };
+  Phase phase = Phase::kBetween;
+  long record_start = 0;
+  Text log_copy;
+  // What the replay builds on: the last whole total line's total, or zero
+  // after a header line.
+  RunningTotal previous;
+  RunningTotal want;
+  // Which computation is running, for the finding an error of it makes.
+  enum class Evaluating { kNothing, kElapsedField, kTotalLine };
+  Evaluating evaluating = Evaluating::kNothing;
+  long total_line_number = 0;
+  // A run of lines that are no record or header line, told as one finding.
+  long junk_first = 0;
+  long junk_last = 0;
+  Text junk_shown;
+  long records = 0;
+  long header_lines = 0;
+  long findings = 0;
+};
+
+class Findings {
+ public:
+  Findings(platform::Console& console, CheckState& state) : console_(console), state_(state) {}
+
+  void Tell(long line, const std::string& what) {
+    Write(std::string(kHistoryFileName) + " line " + std::to_string(line) + ": " + what);
+  }
+  void Write(const std::string& text) {
+    ++state_.findings;
+    console_.WriteStandardOutput(text + "\n");
+  }
+  void Summary() {
+    const auto count = [](long n, const char* one, const char* many) {
+      return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    console_.WriteStandardOutput(std::string(kHistoryFileName) + ": " +
+                                 count(state_.records, "record", "records") + ", " +
+                                 count(state_.header_lines, "header line", "header lines") + ", " +
+                                 count(state_.findings, "finding", "findings") + "; total now " +
+                                 ShortTotalText(state_.previous) + "\n");
+  }
+
+ private:
+  platform::Console& console_;
+  CheckState& state_;
+};
+
+void FlushJunk(CheckState& state, Findings& findings) {
+  if (state.junk_first == 0) return;
+  const std::string where = state.junk_first == state.junk_last
+                                ? " line " + std::to_string(state.junk_first)
+                                : " lines " + std::to_string(state.junk_first) + " to " +
+                                      std::to_string(state.junk_last);
+  findings.Write(std::string(kHistoryFileName) + where +
+                 ": not a record or header line: " + QuotedField(state.junk_shown));
+  state.junk_first = 0;
+}
+
+bool IsSeparator(std::string_view line) {
+  return line.size() == kSeparatorLength && line.find_first_not_of('-') == std::string_view::npos;
+}
+
+// A record's total line: the replay of its elapsed field on the previous
+// total, against the total its line gives. Either may raise; the finding's
+// handler then says which.
+void TakeRecord(CheckState& state, Findings& findings, std::string_view total_line) {
+  const Text current_line = state.log_copy.substr(kLogCopyStart.size());
+  const Text elapsed_field(TailView(current_line, 8));
+  state.evaluating = CheckState::Evaluating::kElapsedField;
+  state.want = AddElapsedField(state.previous, elapsed_field);
+  state.evaluating = CheckState::Evaluating::kTotalLine;
+  const std::optional<RunningTotal> got = TotalOfItem(Text(total_line));
+  state.evaluating = CheckState::Evaluating::kNothing;
+  ++state.records;
+  state.phase = CheckState::Phase::kBetween;
+  if (got->minutes != state.want.minutes || got->seconds != state.want.seconds) {
+    findings.Tell(state.total_line_number, "total " + ShortTotalText(*got) + ", want " +
+                                               ShortTotalText(state.want) + " from " +
+                                               ShortTotalText(state.previous) + " + " +
+                                               QuotedField(elapsed_field));
+  }
+  state.previous = *got;
+}
+
+void TakeLineBetween(CheckState& state, Findings& findings) {
+  const std::string_view line = state.line;
+  const bool junk = line != kHeaderLine && !IsSeparator(line) && !IsWholeTotalLine(line);
+  if (!junk) FlushJunk(state, findings);
+  if (line == kHeaderLine) {
+    ++state.header_lines;
+    if (state.line_number != 1) {
+      findings.Tell(state.line_number,
+                    "a header line resets the total, dropping " + ShortTotalText(state.previous));
+    }
+    state.previous = {};
+  } else if (IsSeparator(line)) {
+    state.record_start = state.line_number;
+    state.phase = CheckState::Phase::kAfterSeparator;
+  } else if (IsWholeTotalLine(line)) {
+    findings.Tell(state.line_number, "a total line outside a record");
+    state.evaluating = CheckState::Evaluating::kTotalLine;
+    state.previous = *TotalOfItem(state.line);
+    state.evaluating = CheckState::Evaluating::kNothing;
+  } else {
+    if (state.junk_first == 0) {
+      state.junk_first = state.line_number;
+      state.junk_shown.assign(line.substr(0, kShownBytes));
+    }
+    state.junk_last = state.line_number;
+  }
+}
+
+void TakeLine(CheckState& state, Findings& findings) {
+  using Phase = CheckState::Phase;
+  const std::string_view line = state.line;
+  if (state.phase == Phase::kAfterSeparator) {
+    if (line.starts_with(kLogCopyStart)) {
+      // A log line that ended in a line feed at the end of its log: the
+      // reader takes the record's CR LF and its total line into this line.
+      const std::size_t crlf = line.rfind("\r\n");
+      if (crlf != std::string_view::npos && IsWholeTotalLine(line.substr(crlf + 2))) {
+        state.log_copy.assign(line.substr(0, crlf));
+        state.total_line_number = state.line_number;
+        TakeRecord(state, findings, line.substr(crlf + 2));
+        return;
+      }
+      state.log_copy.assign(line);
+      state.phase = Phase::kAfterLogCopy;
+      return;
+    }
+    findings.Tell(state.record_start, "a record cut short");
+    state.phase = Phase::kBetween;
+  } else if (state.phase == Phase::kAfterLogCopy) {
+    if (IsWholeTotalLine(line)) {
+      state.total_line_number = state.line_number;
+      TakeRecord(state, findings, line);
+      return;
+    }
+    findings.Tell(state.record_start, "a record cut short");
+    state.phase = Phase::kBetween;
+  }
+  TakeLineBetween(state, findings);
+}
+
+void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& findings) {
+  static const Text history_name(kHistoryFileName);
+  control.Statement(0x0800, [&control] { control.SetRecoveryPoint(kOpenRefused); });
+  control.Statement(0x0810, [&files] { files.OpenForReading(history_name, 2); });
+  control.Statement(0x0820, [&control] { control.SetRecoveryPoint(kFinding); });
+  control.Label(kNextLine);
+  control.Branch(0x0830, [&files] {
+    return files.AtEnd(2) != 0 ? Flow::GoTo(kTextDone) : Flow::Next();
+  });
+  control.Statement(0x0840, [&files, &state] {
+    ++state.line_number;
+    files.ReadLineInto(2, state.line);
+  });
+  control.Statement(0x0850, [&state, &findings] { TakeLine(state, findings); });
+  control.Branch(0x0860, [] { return Flow::GoTo(kNextLine); });
+
+  control.Label(kTextDone);
+  control.Statement(0x0870, [&files, &state, &findings] {
+    if (state.phase != CheckState::Phase::kBetween) {
+      findings.Tell(state.record_start, "a record cut short");
+      state.phase = CheckState::Phase::kBetween;
+    }
+    FlushJunk(state, findings);
+    if (files.ReadTextTail(2, 0).ctrl_z_before_append_window) {
+      findings.Write(std::string(kHistoryFileName) + ": a Ctrl-Z after line " +
+                     std::to_string(state.line_number) + " ends the text more than " +
+                     std::to_string(TextFiles::kAppendPointWindow) +
+                     " bytes before the end of the file; nothing behind it is ever read");
+    }
+  });
+  control.Statement(0x0880, [&files] { files.CloseFile(2); });
+  control.Statement(0x0890, [&findings] { findings.Summary(); });
+  control.Statement(0x08A0, [&control] { control.EndProgram(); });
+
+  // No history: nothing to find. Any other refusal ends with its report.
+  control.Label(kOpenRefused);
+  control.Statement(0x0900, [&control, &findings] {
+    if (!control.current_detail().file_missing) {
+      RaiseError(control.current_error(), control.current_detail());
+    }
+    findings.Summary();
+    control.EndProgram();
+  });
+
+  // An error of the replay is a finding; one of the reading (a refused
+  // read) ends with its report, and a line of the longest text or more is
+  // told and read on from where the reader stopped.
+  control.Label(kFinding);
+  control.Statement(0x0910, [&control, &state, &findings] {
+    using Evaluating = CheckState::Evaluating;
+    const ErrorLocation at = control.error_location();
+    if (at.offset == 0x0840) {
+      if (!control.current_detail().text.empty() || control.current_error() != kIllegalFunctionCall) {
+        RaiseError(control.current_error(), control.current_detail());
+      }
+      findings.Tell(state.line_number,
+                    "a line of " + std::to_string(kMaxTextLength) + " bytes or more");
+      state.phase = CheckState::Phase::kBetween;
+    } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kElapsedField) {
+      findings.Tell(state.total_line_number - 1,
+                    "elapsed time " +
+                        QuotedField(TailView(Text(state.log_copy.substr(kLogCopyStart.size())), 8)) +
+                        " is not minutes and seconds");
+      state.phase = CheckState::Phase::kBetween;
+    } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kTotalLine) {
+      findings.Tell(state.line_number, "the total line gives no total");
+      state.phase = CheckState::Phase::kBetween;
+    } else {
+      RaiseError(control.current_error(), control.current_detail());
+    }
+    state.evaluating = Evaluating::kNothing;
+    control.SetRecoveryPoint(kFinding);
+    control.ResumeAt(kNextLine);
+  });
+}
+
+}  // namespace
+
+std::string QuotedField(std::string_view bytes) {
+  std::string quoted = "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\r': quoted += "\\r"; continue;
+      case '\n': quoted += "\\n"; continue;
+      case '\t': quoted += "\\t"; continue;
+      case '\a': quoted += "\\a"; continue;
+      case '\b': quoted += "\\b"; continue;
+      case '\f': quoted += "\\f"; continue;
+      case '\v': quoted += "\\v"; continue;
+      case '\\': quoted += "\\\\"; continue;
+      case '"': quoted += "\\\""; continue;
+      default: break;
+    }
+    if (byte >= 0x20 && byte <= 0x7E) {
+      quoted += c;
+    } else {
+      char octal[5];
+      std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
+      quoted += octal;
+    }
+  }
+  return quoted + "\"";
+}
+
+int CheckHistory(Host& host) {
+  Screen screen(host.console);
+  Control control(screen, kModuleName, kProgramSegment);
+  TextFiles files(host.file_system);
+  control.AddEndAction([&files] { files.CloseAllFiles(); });
+  ProgramState program_state;
+  const ProgramDiagnostics diagnostics(program_state);
+  control.SetDescriber(&diagnostics, std::string(kProgramName));
+  CheckState state;
+  Findings findings(host.console, state);
+  AddCheck(control, files, state, findings);
+  const int status = control.Run();
+  return status == 0 && state.findings > 0 ? 1 : status;
+}
+
+}  // namespace dalvecor
