@@ -80,10 +80,10 @@ class Findings {
 
 void FlushJunk(CheckState& state, Findings& findings) {
   if (state.junk_first == 0) return;
-  const std::string where = state.junk_first == state.junk_last
-                                ? " line " + std::to_string(state.junk_first)
-                                : " lines " + std::to_string(state.junk_first) + " to " +
-                                      std::to_string(state.junk_last);
+  const std::string where =
+      state.junk_first == state.junk_last
+          ? " line " + std::to_string(state.junk_first)
+          : " lines " + std::to_string(state.junk_first) + " to " + std::to_string(state.junk_last);
   findings.Write(std::string(kHistoryFileName) + where +
                  ": not a record or header line: " + QuotedField(state.junk_shown));
   state.junk_first = 0;
@@ -181,9 +181,8 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
   control.Statement(0x0810, [&files] { files.OpenForReading(history_name, 2); });
   control.Statement(0x0820, [&control] { control.SetRecoveryPoint(kFinding); });
   control.Label(kNextLine);
-  control.Branch(0x0830, [&files] {
-    return files.AtEnd(2) != 0 ? Flow::GoTo(kTextDone) : Flow::Next();
-  });
+  control.Branch(0x0830,
+                 [&files] { return files.AtEnd(2) != 0 ? Flow::GoTo(kTextDone) : Flow::Next(); });
   control.Statement(0x0840, [&files, &state] {
     ++state.line_number;
     files.ReadLineInto(2, state.line);
@@ -227,17 +226,19 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
     using Evaluating = CheckState::Evaluating;
     const ErrorLocation at = control.error_location();
     if (at.offset == 0x0840) {
-      if (!control.current_detail().text.empty() || control.current_error() != kIllegalFunctionCall) {
+      if (!control.current_detail().text.empty() ||
+          control.current_error() != kIllegalFunctionCall) {
         RaiseError(control.current_error(), control.current_detail());
       }
       findings.Tell(state.line_number,
                     "a line of " + std::to_string(kMaxTextLength) + " bytes or more");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kElapsedField) {
-      findings.Tell(state.total_line_number - 1,
-                    "elapsed time " +
-                        QuotedField(TailView(Text(state.log_copy.substr(kLogCopyStart.size())), 8)) +
-                        " is not minutes and seconds");
+      findings.Tell(
+          state.total_line_number - 1,
+          "elapsed time " +
+              QuotedField(TailView(Text(state.log_copy.substr(kLogCopyStart.size())), 8)) +
+              " is not minutes and seconds");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kTotalLine) {
       findings.Tell(state.line_number, "the total line gives no total");

@@ -1,0 +1,311 @@
+// --total and --check over histories that real runs wrote, as they were and
+// as hands, power losses and stray bytes changed them.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tally/history_check.h"
+#include "tally/history_file.h"
+#include "tally/time_tally.h"
+#include "tally/total_question.h"
+#include "tests/tally/whole_run.h"
+
+namespace dalvecor::fakes {
+namespace {
+
+struct Answer {
+  int status = -1;
+  std::string output;
+  std::string standard_error;
+};
+
+class HistoryQuestionsTest : public ::testing::Test {
+ protected:
+  // The history that a real run over this log writes.
+  std::string HistoryOfRun(const std::string& log) {
+    FakeHost writer;
+    writer.fs.AddFile(kLog, log);
+    EXPECT_EQ(writer.Run(), 0);
+    return writer.fs.Contents(kHistory);
+  }
+
+  // Asks a question of `history` (none: no history file) and checks that it
+  // only read: nothing written or made, no lock, no screen clear.
+  template <typename Question>
+  Answer Ask(Question question, const std::optional<std::string>& history) {
+    FakeHost host;
+    if (history) host.fs.AddFile(kHistory, *history);
+    Host seam{host.fs, host.console, host.clock, host.process};
+    Answer answer;
+    answer.status = question(seam);
+    answer.output = host.console.output;
+    answer.standard_error = host.console.standard_error;
+    EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());
+    EXPECT_TRUE(host.fs.CallsOf(FakeOp::kCreate).empty());
+    EXPECT_EQ(host.fs.Exists(kHistory), history.has_value());
+    if (history) {
+      EXPECT_EQ(host.fs.Contents(kHistory), *history);
+    }
+    EXPECT_EQ(host.fs.open_handles(), 0u);
+    EXPECT_EQ(host.process.lock_takes, 0);
+    EXPECT_EQ(host.console.clears, 0);
+    return answer;
+  }
+
+  // The total line of a next run that adds no time: what it started from,
+  // with the one carry of more than 59 seconds; none when that run ends with
+  // a report.
+  std::optional<RunningTotal> NextRunTotal(const std::string& history) {
+    FakeHost host;
+    host.fs.AddFile(kLog, "Elapsed: 00:00:00\r\n");
+    host.fs.AddFile(kHistory, history);
+    if (host.Run() != 0) return std::nullopt;
+    const std::string after = host.fs.Contents(kHistory);
+    const std::size_t start = after.rfind("\r\n", after.size() - 3) + 2;
+    return TotalOfItem(after.substr(start, after.size() - start - 2));
+  }
+
+  // --total answers what the next run starts from, or fails where it does.
+  void ExpectTotalAsTheNextRunAdds(const std::string& history) {
+    const Answer answer = Ask(AnswerTotal, history);
+    const std::optional<RunningTotal> next = NextRunTotal(history);
+    ASSERT_EQ(answer.status, next ? 0 : 1);
+    if (!next) return;
+    ASSERT_TRUE(answer.output.ends_with("\n"));
+    // Read back as the previous-total read reads a total line.
+    const std::optional<RunningTotal> answered =
+        TotalOfItem("= " + answer.output.substr(0, answer.output.size() - 1));
+    RunningTotal carried = *answered;
+    CarryOnce(carried);
+    EXPECT_EQ(carried.minutes, next->minutes) << answer.output;
+    EXPECT_EQ(carried.seconds, next->seconds) << answer.output;
+  }
+};
+
+const std::string kFourRecords = [] {
+  FakeHost writer;
+  writer.fs.AddFile(kLog, "Call 1 Elapsed: 00:12:34\r\nCall 2 Elapsed: 01:05:30\r\n");
+  writer.Run();
+  writer.fs.SetContents(kLog, "x, \"y\" Elapsed: 00:59:59\r\nElapsed: 00:00:01\r\n");
+  writer.Run();
+  return writer.fs.Contents(kHistory);
+}();
+
+TEST_F(HistoryQuestionsTest, TotalIsWhatTheNextRunStartsFrom) {
+  const std::string built = HistoryOfRun("a Elapsed: 00:40:50\r\nb Elapsed: 00:04:17\r\n");
+  struct Case {
+    const char* name;
+    std::optional<std::string> history;
+    int status;
+    std::string output;
+    std::string standard_error;
+  };
+  const std::string passed_over =
+      "dalvecor: DALVECOR.LOG: warning: its last 5 bytes, not a whole record, were passed over; "
+      "the total went on from the last whole total line before them\n";
+  const Case cases[] = {
+      {"no history", std::nullopt, 0, "0 Minutes and 0 Seconds\n", ""},
+      {"the header line alone", kHeader, 0, "0 Minutes and 0 Seconds\n", ""},
+      {"a run's records", built, 0, "45 Minutes and 7 Seconds\n", ""},
+      {"a record cut short", built + "-----", 0, "45 Minutes and 7 Seconds\n", passed_over},
+      {"a header line after the records", built + kHeader, 0, "0 Minutes and 0 Seconds\n", ""},
+      // The byte after "=" is the sign column, which the parse passes over.
+      {"a negative total", kHeader + kSeparator + "QUAV: Elapsed: 00:01:02\r\n" +
+                               TotalLine("-5", " 3"),
+       0, "5 Minutes and 3 Seconds\n", ""},
+      {"spaces after the last line end", built + "  ", 1,
+       FatalReport("File already open", "0630"),
+       "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n"},
+      {"a Ctrl-Z far from the end", built + "\x1A" + std::string(200, 'x'), 1,
+       FatalReport("Illegal function call", "0243"),
+       "dalvecor: DALVECOR.LOG: a Ctrl-Z ends its text more than 128 bytes before the end of the "
+       "file, so a record appended could never be read back; nothing was written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = Ask(AnswerTotal, c.history);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.output, c.output);
+    EXPECT_EQ(answer.standard_error, c.standard_error);
+  }
+}
+
+TEST_F(HistoryQuestionsTest, TotalAgreesWithTheNextRunAtEveryCutAndTail) {
+  std::vector<std::string> histories;
+  for (std::size_t cut = 0; cut <= kFourRecords.size(); ++cut) {
+    histories.push_back(kFourRecords.substr(0, cut));
+  }
+  for (const char* tail : {"\r\n", "\n", "junk\r\n", "\r\0\0\0", "- 3 Minutes and 1 Sec\r\n"}) {
+    histories.push_back(kFourRecords + std::string(tail, std::char_traits<char>::length(tail)));
+  }
+  histories.push_back(kFourRecords + std::string("\r\0\0", 3));
+  for (const std::string& history : histories) {
+    SCOPED_TRACE(
+        ::testing::PrintToString(history.substr(history.size() > 90 ? history.size() - 90 : 0)));
+    ExpectTotalAsTheNextRunAdds(history);
+  }
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+TEST_F(HistoryQuestionsTest, CheckFindsWhatChangedAHistory) {
+  // kFourRecords, line by line: 1 header, 2-4 12:34, 5-7 18:04, 8-10 78:03,
+  // 11-13 78:04.
+  const std::size_t start = kFourRecords.find("QUAV: x") - kSeparator.size();
+  const std::size_t end = kFourRecords.find(" Seconds\r\n", start) + 10;
+  const std::string record3 = kFourRecords.substr(start, end - start);
+  ASSERT_TRUE(record3.ends_with(TotalLine(" 78", " 3")));
+  const auto summary = [](const char* counts) {
+    return "DALVECOR.LOG: " + std::string(counts) + "; total now 78:04\n";
+  };
+  const std::string summary4 = summary("4 records, 1 header line, 0 findings");
+  struct Case {
+    const char* name;
+    std::string history;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"as the runs wrote it", kFourRecords, 0, summary4},
+      {"a total edited by hand", Replace(kFourRecords, "= 18 Minutes", "= 19 Minutes"), 1,
+       "DALVECOR.LOG line 7: total 19:04, want 18:04 from 12:34 + \"01:05:30\"\n"
+       "DALVECOR.LOG line 10: total 78:03, want 79:03 from 19:04 + \"00:59:59\"\n"
+           + summary("4 records, 1 header line, 2 findings")},
+      {"a record removed", Replace(kFourRecords, record3, ""), 1,
+       "DALVECOR.LOG line 10: total 78:04, want 18:05 from 18:04 + \"00:00:01\"\n"
+           + summary("3 records, 1 header line, 1 finding")},
+      {"a record counted twice", Replace(kFourRecords, record3, record3 + record3), 1,
+       "DALVECOR.LOG line 13: total 78:03, want 138:02 from 78:03 + \"00:59:59\"\n" +
+           summary("5 records, 1 header line, 1 finding")},
+      {"a header line inserted", Replace(kFourRecords, record3, kHeader + record3), 1,
+       "DALVECOR.LOG line 8: a header line resets the total, dropping 18:04\n"
+       "DALVECOR.LOG line 11: total 78:03, want 59:59 from 0:00 + \"00:59:59\"\n"
+           + summary("4 records, 2 header lines, 2 findings")},
+      {"a record cut short at the end", kFourRecords + kSeparator + "QUAV: Ela", 1,
+       "DALVECOR.LOG line 14: a record cut short\n" +
+           summary("4 records, 1 header line, 1 finding")},
+      // The next run owes the cut line its CR LF before its own record.
+      {"a record cut short in the middle",
+       Replace(kFourRecords, record3, record3.substr(0, 90) + "\r\n"), 1,
+       "DALVECOR.LOG line 8: a record cut short\n"
+       "DALVECOR.LOG line 12: total 78:04, want 18:05 from 18:04 + \"00:00:01\"\n" +
+           summary("3 records, 1 header line, 2 findings")},
+      {"stray bytes", Replace(kFourRecords, record3, "junk\x1B[2J\r\n\r\n" + record3), 1,
+       "DALVECOR.LOG lines 8 to 9: not a record or header line: \"junk\\033[2J\"\n" +
+           summary("4 records, 1 header line, 1 finding")},
+      {"a Ctrl-Z with text behind it", kFourRecords + "\x1A" + std::string(200, '-'), 1,
+       "DALVECOR.LOG: a Ctrl-Z after line 13 ends the text more than 128 bytes before the end of "
+       "the file; nothing behind it is ever read\n" +
+           summary("4 records, 1 header line, 1 finding")},
+      {"a field that is no minutes and seconds",
+       kHeader + kSeparator + "QUAV: Elapsed: 00:%1:\t7\r\n" + TotalLine(" 0", " 7"), 1,
+       "DALVECOR.LOG line 3: elapsed time \"00:%1:\\t7\" is not minutes and seconds\n"
+       "DALVECOR.LOG: 0 records, 1 header line, 1 finding; total now 0:00\n"},
+      {"a total line that gives no total",
+       kHeader + kSeparator + "QUAV: Elapsed: 00:00:01\r\n" +
+           "07-04-1995 13:05:09     TOTAL TIME = %1 Minutes and 1 Seconds\r\n",
+       1,
+       "DALVECOR.LOG line 4: the total line gives no total\n"
+       "DALVECOR.LOG: 0 records, 1 header line, 1 finding; total now 0:00\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer answer = Ask(CheckHistory, c.history);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.output, c.output);
+    EXPECT_EQ(answer.standard_error, "");
+  }
+}
+
+TEST_F(HistoryQuestionsTest, CheckWithoutAHistoryFindsNothingAndAnUnreadableOneEndsTheCheck) {
+  const Answer none = Ask(CheckHistory, std::nullopt);
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.output, "DALVECOR.LOG: 0 records, 0 header lines, 0 findings; total now 0:00\n");
+
+  FakeHost host;
+  host.fs.AddFile(kHistory, kFourRecords);
+  host.fs.InjectFault({.op = FakeOp::kRead, .error = platform::HostCondition::kDeviceIoError});
+  Host seam{host.fs, host.console, host.clock, host.process};
+  EXPECT_EQ(CheckHistory(seam), 1);
+  EXPECT_TRUE(host.console.output.starts_with("\r\nDevice I/O error in line"));
+  EXPECT_TRUE(host.console.standard_error.starts_with("dalvecor: DALVECOR.LOG: cannot read"))
+      << host.console.standard_error;
+}
+
+// Ten thousand runs of one to three elapsed lines each, with fields of any
+// two digits and log lines with commas and quotes, write a history that
+// checks clean and whose total --total gives. A run reads no more of the
+// history than its last record, so each run is given only that, and what it
+// appends joins the whole: the same bytes, without reading a growing file ten
+// thousand times.
+TEST_F(HistoryQuestionsTest, AHistoryOfTenThousandRandomRunsChecksClean) {
+  std::mt19937 random(20261230);
+  std::uniform_int_distribution<int> digits(0, 99);
+  std::uniform_int_distribution<int> lines(1, 3);
+  const char* const kinds[] = {"Call ended", "a, b", "\"quoted\" call", "x,\"y\""};
+  std::string history;
+  FakeHost writer;
+  writer.fs.AddFile(kLog);
+  for (int run = 0; run < 10000; ++run) {
+    std::string log;
+    for (int n = lines(random); n > 0; --n) {
+      char field[16];
+      std::snprintf(field, sizeof field, "%02d:%02d:%02d", digits(random) % 24, digits(random),
+                    digits(random));
+      log += std::string(kinds[digits(random) % 4]) + " Elapsed: " + field + "\r\n";
+    }
+    writer.fs.SetContents(kLog, log);
+    const std::string last_record =
+        history.empty() ? std::string() : history.substr(history.rfind(kSeparator));
+    if (!history.empty()) writer.fs.SetContents(kHistory, last_record);
+    ASSERT_EQ(writer.Run(), 0);
+    history += writer.fs.Contents(kHistory).substr(last_record.size());
+  }
+  const Answer check = Ask(CheckHistory, history);
+  EXPECT_EQ(check.status, 0) << check.output.substr(0, 400);
+  EXPECT_TRUE(check.output.find(" 0 findings; total now ") != std::string::npos) << check.output;
+  EXPECT_TRUE(check.output.find(" 1 header line, ") != std::string::npos) << check.output;
+  ExpectTotalAsTheNextRunAdds(history);
+}
+
+TEST(QuotedFieldTest, EveryByteOutsideThePrintablesIsEscaped) {
+  struct Case {
+    std::string bytes;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"00:04:17", "\"00:04:17\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"\r\n\t\a\b\f\v", "\"\\r\\n\\t\\a\\b\\f\\v\""},
+      {std::string("\x1B[2J\0\x7F\x9B\xFF", 8), "\"\\033[2J\\000\\177\\233\\377\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuotedField(c.bytes), c.quoted);
+}
+
+TEST(TotalTextTest, NumbersAreTheTotalLinesWithoutTheSignColumnsBlank) {
+  struct Case {
+    RunningTotal total;
+    std::string answer;
+    std::string short_text;
+  };
+  const Case cases[] = {
+      {{45, 7}, "45 Minutes and 7 Seconds", "45:07"},
+      {{0, 0}, "0 Minutes and 0 Seconds", "0:00"},
+      {{250, 98}, "250 Minutes and 98 Seconds", "250:98"},
+      {{-5, 0.5f}, "-5 Minutes and .5 Seconds", "-5:.5"},
+      {{12345678, 3}, "1.234568E+07 Minutes and 3 Seconds", "1.234568E+07:03"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TotalAnswerText(c.total), c.answer);
+    EXPECT_EQ(ShortTotalText(c.total), c.short_text);
+  }
+}
+
+}  // namespace
+}  // namespace dalvecor::fakes
