@@ -1,12 +1,12 @@
 #include "tally/history_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
-#include "runtime/values/text_operations.h"
 #include "tally/cut_record.h"
 #include "tally/diagnostics.h"
 #include "tally/history_file.h"
@@ -34,6 +34,8 @@ struct CheckState {
   Phase phase = Phase::kBetween;
   long record_start = 0;
   Text log_copy;
+  Text elapsed_field;
+  Text split_total_line;
   // What the replay builds on: the last whole total line's total, or zero
   // after a header line.
   RunningTotal previous;
@@ -90,19 +92,23 @@ void FlushJunk(CheckState& state, Findings& findings) {
 }
 
 bool IsSeparator(std::string_view line) {
-  return line.size() == kSeparatorLength && line.find_first_not_of('-') == std::string_view::npos;
+  static const std::string separator(kSeparatorLength, '-');
+  return line == separator;
 }
 
 // A record's total line: the replay of its elapsed field on the previous
 // total, against the total its line gives. Either may raise; the finding's
 // handler then says which.
-void TakeRecord(CheckState& state, Findings& findings, std::string_view total_line) {
-  const Text current_line = state.log_copy.substr(kLogCopyStart.size());
-  const Text elapsed_field(TailView(current_line, 8));
+void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
+  // The field is the current line's last 8 bytes, or all of a shorter one.
+  const std::string_view current_line =
+      std::string_view(state.log_copy).substr(kLogCopyStart.size());
+  state.elapsed_field.assign(
+      current_line.substr(current_line.size() - std::min<std::size_t>(current_line.size(), 8)));
   state.evaluating = CheckState::Evaluating::kElapsedField;
-  state.want = AddElapsedField(state.previous, elapsed_field);
+  state.want = AddElapsedField(state.previous, state.elapsed_field);
   state.evaluating = CheckState::Evaluating::kTotalLine;
-  const std::optional<RunningTotal> got = TotalOfItem(Text(total_line));
+  const std::optional<RunningTotal> got = TotalOfItem(total_line);
   state.evaluating = CheckState::Evaluating::kNothing;
   ++state.records;
   state.phase = CheckState::Phase::kBetween;
@@ -110,36 +116,40 @@ void TakeRecord(CheckState& state, Findings& findings, std::string_view total_li
     findings.Tell(state.total_line_number, "total " + ShortTotalText(*got) + ", want " +
                                                ShortTotalText(state.want) + " from " +
                                                ShortTotalText(state.previous) + " + " +
-                                               QuotedField(elapsed_field));
+                                               QuotedField(state.elapsed_field));
   }
   state.previous = *got;
 }
 
 void TakeLineBetween(CheckState& state, Findings& findings) {
   const std::string_view line = state.line;
-  const bool junk = line != kHeaderLine && !IsSeparator(line) && !IsWholeTotalLine(line);
-  if (!junk) FlushJunk(state, findings);
-  if (line == kHeaderLine) {
+  const bool separator = IsSeparator(line);
+  const bool header = !separator && line == kHeaderLine;
+  const bool total = !separator && !header && IsWholeTotalLine(line);
+  if (!separator && !header && !total) {
+    if (state.junk_first == 0) {
+      state.junk_first = state.line_number;
+      state.junk_shown.assign(line.substr(0, kShownBytes));
+    }
+    state.junk_last = state.line_number;
+    return;
+  }
+  FlushJunk(state, findings);
+  if (separator) {
+    state.record_start = state.line_number;
+    state.phase = CheckState::Phase::kAfterSeparator;
+  } else if (header) {
     ++state.header_lines;
     if (state.line_number != 1) {
       findings.Tell(state.line_number,
                     "a header line resets the total, dropping " + ShortTotalText(state.previous));
     }
     state.previous = {};
-  } else if (IsSeparator(line)) {
-    state.record_start = state.line_number;
-    state.phase = CheckState::Phase::kAfterSeparator;
-  } else if (IsWholeTotalLine(line)) {
+  } else {
     findings.Tell(state.line_number, "a total line outside a record");
     state.evaluating = CheckState::Evaluating::kTotalLine;
     state.previous = *TotalOfItem(state.line);
     state.evaluating = CheckState::Evaluating::kNothing;
-  } else {
-    if (state.junk_first == 0) {
-      state.junk_first = state.line_number;
-      state.junk_shown.assign(line.substr(0, kShownBytes));
-    }
-    state.junk_last = state.line_number;
   }
 }
 
@@ -152,12 +162,14 @@ void TakeLine(CheckState& state, Findings& findings) {
       // reader takes the record's CR LF and its total line into this line.
       const std::size_t crlf = line.rfind("\r\n");
       if (crlf != std::string_view::npos && IsWholeTotalLine(line.substr(crlf + 2))) {
+        state.split_total_line.assign(line.substr(crlf + 2));
         state.log_copy.assign(line.substr(0, crlf));
         state.total_line_number = state.line_number;
-        TakeRecord(state, findings, line.substr(crlf + 2));
+        TakeRecord(state, findings, state.split_total_line);
         return;
       }
-      state.log_copy.assign(line);
+      // The line's memory goes to the copy, and the copy's to the next line.
+      state.log_copy.swap(state.line);
       state.phase = Phase::kAfterLogCopy;
       return;
     }
@@ -166,7 +178,7 @@ void TakeLine(CheckState& state, Findings& findings) {
   } else if (state.phase == Phase::kAfterLogCopy) {
     if (IsWholeTotalLine(line)) {
       state.total_line_number = state.line_number;
-      TakeRecord(state, findings, line);
+      TakeRecord(state, findings, state.line);
       return;
     }
     findings.Tell(state.record_start, "a record cut short");
@@ -236,9 +248,7 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kElapsedField) {
       findings.Tell(
           state.total_line_number - 1,
-          "elapsed time " +
-              QuotedField(TailView(Text(state.log_copy.substr(kLogCopyStart.size())), 8)) +
-              " is not minutes and seconds");
+          "elapsed time " + QuotedField(state.elapsed_field) + " is not minutes and seconds");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kTotalLine) {
       findings.Tell(state.line_number, "the total line gives no total");

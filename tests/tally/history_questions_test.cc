@@ -112,11 +112,10 @@ TEST_F(HistoryQuestionsTest, TotalIsWhatTheNextRunStartsFrom) {
       {"a record cut short", built + "-----", 0, "45 Minutes and 7 Seconds\n", passed_over},
       {"a header line after the records", built + kHeader, 0, "0 Minutes and 0 Seconds\n", ""},
       // The byte after "=" is the sign column, which the parse passes over.
-      {"a negative total", kHeader + kSeparator + "QUAV: Elapsed: 00:01:02\r\n" +
-                               TotalLine("-5", " 3"),
-       0, "5 Minutes and 3 Seconds\n", ""},
-      {"spaces after the last line end", built + "  ", 1,
-       FatalReport("File already open", "0630"),
+      {"a negative total",
+       kHeader + kSeparator + "QUAV: Elapsed: 00:01:02\r\n" + TotalLine("-5", " 3"), 0,
+       "5 Minutes and 3 Seconds\n", ""},
+      {"spaces after the last line end", built + "  ", 1, FatalReport("File already open", "0630"),
        "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n"},
       {"a Ctrl-Z far from the end", built + "\x1A" + std::string(200, 'x'), 1,
        FatalReport("Illegal function call", "0243"),
@@ -175,18 +174,18 @@ TEST_F(HistoryQuestionsTest, CheckFindsWhatChangedAHistory) {
       {"as the runs wrote it", kFourRecords, 0, summary4},
       {"a total edited by hand", Replace(kFourRecords, "= 18 Minutes", "= 19 Minutes"), 1,
        "DALVECOR.LOG line 7: total 19:04, want 18:04 from 12:34 + \"01:05:30\"\n"
-       "DALVECOR.LOG line 10: total 78:03, want 79:03 from 19:04 + \"00:59:59\"\n"
-           + summary("4 records, 1 header line, 2 findings")},
+       "DALVECOR.LOG line 10: total 78:03, want 79:03 from 19:04 + \"00:59:59\"\n" +
+           summary("4 records, 1 header line, 2 findings")},
       {"a record removed", Replace(kFourRecords, record3, ""), 1,
-       "DALVECOR.LOG line 10: total 78:04, want 18:05 from 18:04 + \"00:00:01\"\n"
-           + summary("3 records, 1 header line, 1 finding")},
+       "DALVECOR.LOG line 10: total 78:04, want 18:05 from 18:04 + \"00:00:01\"\n" +
+           summary("3 records, 1 header line, 1 finding")},
       {"a record counted twice", Replace(kFourRecords, record3, record3 + record3), 1,
        "DALVECOR.LOG line 13: total 78:03, want 138:02 from 78:03 + \"00:59:59\"\n" +
            summary("5 records, 1 header line, 1 finding")},
       {"a header line inserted", Replace(kFourRecords, record3, kHeader + record3), 1,
        "DALVECOR.LOG line 8: a header line resets the total, dropping 18:04\n"
-       "DALVECOR.LOG line 11: total 78:03, want 59:59 from 0:00 + \"00:59:59\"\n"
-           + summary("4 records, 2 header lines, 2 findings")},
+       "DALVECOR.LOG line 11: total 78:03, want 59:59 from 0:00 + \"00:59:59\"\n" +
+           summary("4 records, 2 header lines, 2 findings")},
       {"a record cut short at the end", kFourRecords + kSeparator + "QUAV: Ela", 1,
        "DALVECOR.LOG line 14: a record cut short\n" +
            summary("4 records, 1 header line, 1 finding")},
