@@ -1,6 +1,7 @@
 #include "tally/history_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "runtime/control/control.h"
@@ -29,10 +30,10 @@ constexpr std::size_t kShownBytes = 40;
 
 struct CheckState {
   Text line;
-  long line_number = 0;
+  std::int64_t line_number = 0;
   enum class Phase { kBetween, kAfterSeparator, kAfterLogCopy };
   Phase phase = Phase::kBetween;
-  long record_start = 0;
+  std::int64_t record_start = 0;
   Text log_copy;
   Text elapsed_field;
   Text split_total_line;
@@ -43,21 +44,21 @@ struct CheckState {
   // Which computation is running, for the finding an error of it makes.
   enum class Evaluating { kNothing, kElapsedField, kTotalLine };
   Evaluating evaluating = Evaluating::kNothing;
-  long total_line_number = 0;
+  std::int64_t total_line_number = 0;
   // A run of lines that are no record or header line, told as one finding.
-  long junk_first = 0;
-  long junk_last = 0;
+  std::int64_t junk_first = 0;
+  std::int64_t junk_last = 0;
   Text junk_shown;
-  long records = 0;
-  long header_lines = 0;
-  long findings = 0;
+  std::int64_t records = 0;
+  std::int64_t header_lines = 0;
+  std::int64_t findings = 0;
 };
 
 class Findings {
  public:
   Findings(platform::Console& console, CheckState& state) : console_(console), state_(state) {}
 
-  void Tell(long line, const std::string& what) {
+  void Tell(std::int64_t line, const std::string& what) {
     Write(std::string(kHistoryFileName) + " line " + std::to_string(line) + ": " + what);
   }
   void Write(const std::string& text) {
@@ -65,7 +66,7 @@ class Findings {
     console_.WriteStandardOutput(text + "\n");
   }
   void Summary() {
-    const auto count = [](long n, const char* one, const char* many) {
+    const auto count = [](std::int64_t n, const char* one, const char* many) {
       return std::to_string(n) + " " + (n == 1 ? one : many);
     };
     console_.WriteStandardOutput(std::string(kHistoryFileName) + ": " +
