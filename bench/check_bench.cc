@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
   const ChildResult check = Median({DALVECOR_PROGRAM, "--check"}, directory.string());
   const ChildResult total = Median({DALVECOR_PROGRAM, "--total"}, directory.string());
   std::printf("%-18s %9s %9s %11s %7s\n", "", "seconds", "x cat", "peak KiB", "status");
-  for (const auto& [name, run] : {std::pair{"cat", cat}, {"dalvecor --check", check},
-                                  {"dalvecor --total", total}}) {
+  for (const auto& [name, run] :
+       {std::pair{"cat", cat}, {"dalvecor --check", check}, {"dalvecor --total", total}}) {
     std::printf("%-18s %9.3f %9.2f %11ld %7d\n", name, run.seconds, run.seconds / cat.seconds,
                 run.peak_rss_kib, run.exit_status);
   }
