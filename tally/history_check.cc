@@ -1,6 +1,7 @@
 #include "tally/history_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -97,6 +98,10 @@ bool IsSeparator(std::string_view line) {
   return line == separator;
 }
 
+bool ReadsBackAsItIs(float number) {
+  return number >= 0 && number < 1e7f && number == std::trunc(number);
+}
+
 // A record's total line: the replay of its elapsed field on the previous
 // total, against the total its line gives. Either may raise; the finding's
 // handler then says which.
@@ -108,6 +113,13 @@ void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
       current_line.substr(current_line.size() - std::min<std::size_t>(current_line.size(), 8)));
   state.evaluating = CheckState::Evaluating::kElapsedField;
   state.want = AddElapsedField(state.previous, state.elapsed_field);
+  // What the next read takes from the line the program writes for that sum:
+  // a number of more than 7 digits reads back rounded, a negative one without
+  // its sign; a whole one of at most 7 digits reads back as it is.
+  if (!ReadsBackAsItIs(state.want.minutes) || !ReadsBackAsItIs(state.want.seconds)) {
+    char written[kLongestTotalText];
+    state.want = *TotalOfItem(Text(written, PutTotalText(state.want, written)));
+  }
   state.evaluating = CheckState::Evaluating::kTotalLine;
   const std::optional<RunningTotal> got = TotalOfItem(total_line);
   state.evaluating = CheckState::Evaluating::kNothing;

@@ -75,6 +75,20 @@ void CarryOnce(RunningTotal& total) {
   }
 }
 
+std::size_t PutTotalText(const RunningTotal& total, char* out) {
+  char* at = out;
+  const auto put = [&at](std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  };
+  put(kTotalTime);
+  at += FormatSingleInto(total.minutes, at);
+  put(kMinutesAnd);
+  at += FormatSingleInto(total.seconds, at);
+  put(kSeconds);
+  return static_cast<std::size_t>(at - out);
+}
+
 RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field) {
   const float seconds = FieldSeconds(elapsed_field);
   const float minutes = FieldMinutes(elapsed_field);
@@ -115,26 +129,14 @@ void AddSummation(Machine& machine, ProgramState& state) {
   // bytes at most), far from the longest text, so no join along the way can
   // fail. The date and the time still read the clock apart, date first.
   control.Statement(0x0360, [&machine, &state] {
-    constexpr std::string_view kTotalTime = "     TOTAL TIME =";
-    constexpr std::string_view kMinutesAnd = " Minutes and";
-    constexpr std::string_view kSeconds = " Seconds";
-    char line[kDateTextLength + 1 + kTimeTextLength + kTotalTime.size() + kLongestSingleText +
-              kMinutesAnd.size() + kLongestSingleText + kSeconds.size()];
+    char line[kDateTextLength + 1 + kTimeTextLength + kLongestTotalText];
     char* at = line;
-    const auto put = [&at](std::string_view bytes) {
-      std::memcpy(at, bytes.data(), bytes.size());
-      at += bytes.size();
-    };
     PutDateText(machine.clock, at);
     at += kDateTextLength;
     *at++ = ' ';
     PutTimeText(machine.clock, at);
     at += kTimeTextLength;
-    put(kTotalTime);
-    at += FormatSingleInto(state.new_total.minutes, at);
-    put(kMinutesAnd);
-    at += FormatSingleInto(state.new_total.seconds, at);
-    put(kSeconds);
+    at += PutTotalText(state.new_total, at);
     state.total_line.assign(line, static_cast<std::size_t>(at - line));
   });
   // Never write a record that this program could not read back: the

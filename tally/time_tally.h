@@ -14,8 +14,10 @@
 #ifndef DALVECOR_TALLY_TIME_TALLY_H_
 #define DALVECOR_TALLY_TIME_TALLY_H_
 
+#include <cstddef>
 #include <string_view>
 
+#include "runtime/values/format_single.h"
 #include "tally/machine.h"
 #include "tally/program_state.h"
 
@@ -32,6 +34,17 @@ float FieldSeconds(const Text& elapsed_field);
 float FieldMinutes(const Text& elapsed_field);
 void CarryOnce(RunningTotal& total);
 RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field);
+
+// The total line's text after the date and the time, put at `out`, which has
+// room for kLongestTotalText bytes; gives its length:
+//   45, 7 -> "     TOTAL TIME = 45 Minutes and 7 Seconds"
+inline constexpr std::string_view kTotalTime = "     TOTAL TIME =";
+inline constexpr std::string_view kMinutesAnd = " Minutes and";
+inline constexpr std::string_view kSeconds = " Seconds";
+inline constexpr std::size_t kLongestTotalText = kTotalTime.size() + kLongestSingleText +
+                                                 kMinutesAnd.size() + kLongestSingleText +
+                                                 kSeconds.size();
+std::size_t PutTotalText(const RunningTotal& total, char* out);
 
 // The summation's statements; its first one is the location kSummation.
 void AddSummation(Machine& machine, ProgramState& state);

@@ -23,9 +23,10 @@ struct Answer {
 
 class HistoryQuestionsTest : public ::testing::Test {
  protected:
-  // The history that a real run over this log writes.
-  std::string HistoryOfRun(const std::string& log) {
+  // The history that a real run over this log writes, after `before`.
+  std::string HistoryOfRun(const std::string& log, const std::string& before = {}) {
     FakeHost writer;
+    if (!before.empty()) writer.fs.AddFile(kHistory, before);
     writer.fs.AddFile(kLog, log);
     EXPECT_EQ(writer.Run(), 0);
     return writer.fs.Contents(kHistory);
@@ -164,6 +165,14 @@ TEST_F(HistoryQuestionsTest, CheckFindsWhatChangedAHistory) {
     return "DALVECOR.LOG: " + std::string(counts) + "; total now 78:04\n";
   };
   const std::string summary4 = summary("4 records, 1 header line, 0 findings");
+  // Past seven digits a total line shows its sum rounded, and the next run
+  // goes on from that (the first record, made by hand, does not follow).
+  const std::string past_seven_digits = HistoryOfRun(
+      "Elapsed: 00:01:01\r\nElapsed: 00:01:01\r\n",
+      kHeader + kSeparator + "QUAV: Elapsed: 00:00:59\r\n" + TotalLine(" 9999999", " 59"));
+  ASSERT_TRUE(past_seven_digits.ends_with(TotalLine(" 1E+07", " 0") + kSeparator +
+                                          "QUAV: Elapsed: 00:01:01\r\n" +
+                                          TotalLine(" 1E+07", " 1")));
   struct Case {
     const char* name;
     std::string history;
@@ -172,6 +181,9 @@ TEST_F(HistoryQuestionsTest, CheckFindsWhatChangedAHistory) {
   };
   const Case cases[] = {
       {"as the runs wrote it", kFourRecords, 0, summary4},
+      {"a total past seven digits", past_seven_digits, 1,
+       "DALVECOR.LOG line 4: total 9999999:59, want 0:59 from 0:00 + \"00:00:59\"\n"
+       "DALVECOR.LOG: 3 records, 1 header line, 1 finding; total now 1E+07:01\n"},
       {"a total edited by hand", Replace(kFourRecords, "= 18 Minutes", "= 19 Minutes"), 1,
        "DALVECOR.LOG line 7: total 19:04, want 18:04 from 12:34 + \"01:05:30\"\n"
        "DALVECOR.LOG line 10: total 78:03, want 79:03 from 19:04 + \"00:59:59\"\n" +
