@@ -6,7 +6,8 @@
 #   it is installed;
 # - the end-to-end tests are the native suite of the Linux build (the default
 #   preset's build/), started against dalvecor.exe through wine-run;
-# - the package is a ZIP of dalvecor.exe and the manual page as text.
+# - the package is a ZIP of dalvecor.exe, stripped, the manual page as text,
+#   the licence and the changelog.
 if(NOT CMAKE_CROSSCOMPILING)
   return()  # built on Windows itself: the programs run as they are
 endif()

@@ -27,4 +27,18 @@ endforeach()
 add_executable(windows_platform_tests tests/e2e/windows/platform_test.cc)
 target_link_libraries(windows_platform_tests PRIVATE dalvecor_platform GTest::gtest_main)
 include(GoogleTest)
-gtest_discover_tests(windows_platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS windows)
+# Listed when ctest starts, as the unit tests are: a wine process started at
+# build time, when the prefix's server has just gone, can hold the build's
+# output open until the discovery times out.
+gtest_discover_tests(windows_platform_tests DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+  PROPERTIES LABELS windows)
+
+# The ZIP as a Windows user gets it (tests/check_packages.cmake).
+add_test(NAME windows_package
+  COMMAND ${CMAKE_COMMAND}
+    -DCPACK=${CMAKE_CPACK_COMMAND}
+    -DCONFIG=${CMAKE_BINARY_DIR}/CPackConfig.cmake
+    -DGENERATOR=ZIP
+    -DWORK=${CMAKE_BINARY_DIR}/tests/packages
+    -P ${CMAKE_SOURCE_DIR}/tests/check_packages.cmake)
+set_tests_properties(windows_package PROPERTIES LABELS packages)

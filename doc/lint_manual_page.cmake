@@ -2,7 +2,7 @@
 # (groff's exit status stays 0 on warnings, so its error output decides), and
 # checks that the title line names the version the program reports.
 #
-#   cmake -DGROFF=/usr/bin/groff -DPAGE=doc/dalvecor.1 -DVERSION=1.0.0 -P lint_manual_page.cmake
+#   cmake -DGROFF=/usr/bin/groff -DPAGE=build/doc/dalvecor.1 -DVERSION=2.0.0 -P lint_manual_page.cmake
 if(NOT GROFF)
   message(FATAL_ERROR "groff is needed to lint the manual page (Debian: groff-base)")
 endif()

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "runtime/control/exit_status.h"
+#include "tally/diagnostics.h"
 
 namespace dalvecor {
 namespace {
@@ -32,6 +33,20 @@ CommandLineRequest RequestOf(std::string_view option, OptionStyle style) {
   return CommandLineRequest::kRefuse;
 }
 
+// `text` with each line feed turned into `line_end`.
+std::string WithLineEnds(const std::string& text, std::string_view line_end) {
+  if (line_end == "\n") return text;
+  std::string ended;
+  for (const char byte : text) {
+    if (byte == '\n') {
+      ended += line_end;
+    } else {
+      ended += byte;
+    }
+  }
+  return ended;
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style) {
@@ -53,13 +68,13 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
     case CommandLineRequest::kTotal:
     case CommandLineRequest::kCheck: return std::nullopt;
     case CommandLineRequest::kRefuse:
-      console.WriteStandardError(RefusalText(line.refused));
+      console.WriteStandardError(WithLineEnds(RefusalText(line.refused), host.line_end));
       return kExitUsageError;
     case CommandLineRequest::kHelp:
-      console.WriteStandardOutput(UsageText(host.style, host.manual));
+      console.WriteStandardOutput(WithLineEnds(UsageText(host.style, host.manual), host.line_end));
       break;
     case CommandLineRequest::kVersion:
-      console.WriteStandardOutput(VersionText(host.version));
+      console.WriteStandardOutput(WithLineEnds(VersionText(host.version), host.line_end));
       break;
   }
   // A text that did not reach its reader is a failure like any other.
@@ -67,8 +82,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
 }
 
 std::string UsageText(OptionStyle style, std::string_view manual) {
-  // Plain line feeds: this text is meant for a pager or a terminal of today,
-  // unlike the program's own screen output.
+  // Line feeds, which the answer turns into the host's line ends: this text is
+  // meant for a pager or a terminal of today, unlike the program's own screen
+  // output.
   std::string text =
       "Usage: dalvecor [--total | --check | --help | --version]\n"
       "\n"
@@ -124,7 +140,9 @@ std::string VersionText(std::string_view version) {
 }
 
 std::string RefusalText(std::string_view option) {
-  return "dalvecor: unrecognized option '" + std::string(option) +
+  // The word is the user's: a control byte in it must not reach the
+  // terminal.
+  return "dalvecor: unrecognized option '" + Escaped(option) +
          "'\n"
          "Try 'dalvecor --help' for more information.\n";
 }

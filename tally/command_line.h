@@ -46,22 +46,27 @@ struct CommandLine {
 CommandLine ReadCommandLine(std::span<const char* const> arguments, OptionStyle style);
 
 // What main knows of the host: its style of options, where its manual is
-// ("man dalvecor"), and the program's version.
+// ("man dalvecor"), the program's version, and how the host's text lines end
+// ("\r\n" on Windows), which the answers' lines end with.
 struct CommandLineHost {
   OptionStyle style = OptionStyle::kUnix;
   std::string_view manual;
   std::string_view version;
+  std::string_view line_end = "\n";
 };
 
 // Answers what the command line asks for, when it is not a run: help and
 // version on standard output, with status 0, or 1 when standard output lost
 // any of it; a refusal on standard error, with status 2. None: run the tally,
-// or answer the question asked.
+// or answer the question asked. Each line of the answer ends in the host's
+// line end.
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host);
 
 // The texts shown for the requests, each ending in a line feed: the help and
-// the version on standard output, the refusal on standard error.
+// the version on standard output, the refusal on standard error (the refused
+// word with its control and other bytes written as C escapes, as Escaped in
+// diagnostics.h writes them: "--\x1b[2J" -> '--\033[2J').
 std::string UsageText(OptionStyle style, std::string_view manual);
 std::string VersionText(std::string_view version);
 std::string RefusalText(std::string_view option);

@@ -5,7 +5,9 @@
 #include "runtime/control/error_message.h"
 #include "runtime/control/error_number.h"
 #include "runtime/files/text_file.h"
+#include "runtime/values/format_single.h"
 #include "runtime/values/text.h"
+#include "runtime/values/text_operations.h"
 #include "tally/history_file.h"
 
 namespace dalvecor {
@@ -29,13 +31,85 @@ bool ReadsTheLog(std::uint16_t offset) { return offset >= 0x0040 && offset <= 0x
 bool ReadsTheHistory(std::uint16_t offset) { return offset >= 0x0210 && offset <= 0x0250; }
 bool TakesTheElapsedField(std::uint16_t offset) { return offset >= 0x0300 && offset <= 0x0320; }
 
+bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void AppendEscape(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '\r': out += "\\r"; return;
+    case '\n': out += "\\n"; return;
+    case '\t': out += "\\t"; return;
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\v': out += "\\v"; return;
+    case '\\': out += "\\\\"; return;
+    case '"': out += "\\\""; return;
+    default: break;
+  }
+  // Always three digits: a digit that follows in the field cannot be read
+  // as part of the escape.
+  const char octal[] = {'\\', static_cast<char>('0' + (byte >> 6)),
+                        static_cast<char>('0' + ((byte >> 3) & 7)),
+                        static_cast<char>('0' + (byte & 7))};
+  out.append(octal, sizeof octal);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsTwoDigits(std::string_view bytes) {
+  return bytes.size() == 2 && IsDigit(bytes[0]) && IsDigit(bytes[1]);
+}
+
+// A number as the total line writes it, without the space a positive one
+// starts with there.
+std::string NumberText(float x) {
+  Text text = FormatSingle(x);
+  if (text.starts_with(' ')) text.erase(0, 1);
+  return text;
+}
+
 }  // namespace
+
+std::string Escaped(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte <= 0x7E && c != '\\' && c != '"') {
+      out += c;
+    } else {
+      AppendEscape(out, byte);
+    }
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view bytes) { return '"' + Escaped(bytes) + '"'; }
+
+std::string ControlBytesEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControlByte(byte)) {
+      AppendEscape(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 bool HoldsBareLineFeeds(std::string_view line) {
   return line.find('\n') != std::string_view::npos && line.find('\r') == std::string_view::npos;
 }
 
 std::string ProgramDiagnostics::Describe(const ErrorFacts& facts) const {
+  // The host's reason is its own text: it may hold a line end of its own.
+  return ControlBytesEscaped(Line(facts));
+}
+
+std::string ProgramDiagnostics::Line(const ErrorFacts& facts) const {
   if (facts.condition) {
     return "internal error: " + std::string(FatalConditionMessage(*facts.condition)) + " at " +
            StatementAddress(facts.error.location);
@@ -69,8 +143,8 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
     return History() + ": the last item is " + std::to_string(kMaxTextLength) + " bytes or longer";
   }
   if (TakesTheElapsedField(at)) {
-    return LogLine(state_.log_lines_read) + ": elapsed time \"" + state_.elapsed_field +
-           "\" is not minutes and seconds";
+    return LogLine(state_.log_lines_read) + ": elapsed time " + Quoted(state_.elapsed_field) +
+           " is not minutes and seconds";
   }
   if (at == 0x0370) {
     return LogLine(state_.log_lines_read) +
@@ -83,13 +157,18 @@ std::string ProgramDiagnostics::Explain(const RaisedError& error) const {
          StatementAddress(error.location);
 }
 
+std::optional<std::string> ElapsedFieldWarning(const ProgramState& state) {
+  if (IsTwoDigits(SliceView(state.elapsed_field, 4, 2)) &&
+      IsTwoDigits(TailView(state.elapsed_field, 2))) {
+    return std::nullopt;
+  }
+  return LogLine(state.log_lines_read) + ": warning: elapsed time " + Quoted(state.elapsed_field) +
+         " is not two-digit minutes and seconds; counted as " + NumberText(state.field_minutes) +
+         " minutes and " + NumberText(state.field_seconds) + " seconds";
+}
+
 std::vector<std::string> ProgramDiagnostics::Warnings() const {
   std::vector<std::string> warnings;
-  if (state_.log_read_as_one_line) {
-    warnings.push_back(std::string(kLog) +
-                       ": warning: it holds line feeds but no carriage return; lines end only "
-                       "at a carriage return, so it was read as one line");
-  }
   if (state_.passed_over) warnings.push_back(PassedOverWarning(state_));
   if (state_.history_lf_line_ends) warnings.push_back(LfHistoryWarning());
   return warnings;

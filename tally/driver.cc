@@ -1,5 +1,6 @@
 #include "tally/driver.h"
 
+#include "runtime/control/exit_status.h"
 #include "runtime/values/text_operations.h"
 #include "tally/diagnostics.h"
 
@@ -16,10 +17,14 @@ void AddDriver(Machine& machine, ProgramState& state) {
   control.Branch(0x0050, [&machine] {
     return machine.files.AtEnd(1) != 0 ? Flow::GoTo(kScanDone) : Flow::Next();
   });
+  // A first line that reached the end of the text with line feeds in it is
+  // a log whose lines end in LF alone: said at once, before anything the
+  // run does with that one line can go wrong.
   control.Statement(0x0060, [&machine, &state] {
     machine.files.ReadLineInto(1, state.current_line);
-    if (++state.log_lines_read == 1 && !machine.files.LineEndMet(1)) {
-      state.log_read_as_one_line = HoldsBareLineFeeds(state.current_line);
+    if (++state.log_lines_read == 1 && !machine.files.LineEndMet(1) &&
+        HoldsBareLineFeeds(state.current_line)) {
+      machine.control.Warn(kLogLineFeedsWarning);
     }
   });
   // The first elapsed line takes the run lock, before the history is first
@@ -41,7 +46,11 @@ void AddDriver(Machine& machine, ProgramState& state) {
     // A log that is there but cannot be read: standard error says why.
     machine.control.DescribeHandledError();
   });
-  control.Statement(0x0110, [&control] { control.EndProgram(); });
+  // Only a log that is not there is a success: one that is there and could
+  // not be read to its first elapsed line has counted nothing that it holds.
+  control.Statement(0x0110, [&control] {
+    control.EndProgram(control.current_detail().file_missing ? kExitNormal : kExitLogUnreadable);
+  });
 }
 
 }  // namespace dalvecor

@@ -76,7 +76,8 @@ int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
       .style = dalvecor::platform::kSlashStartsAnOption ? dalvecor::OptionStyle::kDos
                                                         : dalvecor::OptionStyle::kUnix,
       .manual = dalvecor::platform::kManualReference,
-      .version = DALVECOR_VERSION};
+      .version = DALVECOR_VERSION,
+      .line_end = dalvecor::platform::kTextLineEnd};
   if (const std::optional<int> status =
           dalvecor::AnswerCommandLine(arguments, console, command_line_host)) {
     return *status;

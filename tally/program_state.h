@@ -23,9 +23,6 @@ struct ProgramState {
   // Lines of the log read so far: the current line's number, for the lines
   // on standard error.
   int log_lines_read = 0;
-  // The log's first line ended at the end of its text and holds line feeds:
-  // a log whose lines end in LF alone, read as one line.
-  bool log_read_as_one_line = false;
 
   // The history file's.
   Text last_item;
@@ -60,6 +57,9 @@ struct ProgramState {
   Text elapsed_field;
   float field_minutes = 0;
   float field_seconds = 0;
+  // The log line whose field was last looked at for the warning: a summation
+  // that runs again after the restart path warns no more.
+  int field_checked_line = 0;
   RunningTotal new_total;
   Text total_line;
 

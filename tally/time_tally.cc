@@ -12,6 +12,7 @@
 #include "runtime/values/parse_number.h"
 #include "runtime/values/single_arithmetic.h"
 #include "runtime/values/text_operations.h"
+#include "tally/diagnostics.h"
 #include "tally/history_file.h"
 
 namespace dalvecor {
@@ -116,6 +117,16 @@ void AddSummation(Machine& machine, ProgramState& state) {
                     [&state] { state.elapsed_field.assign(TailView(state.current_line, 8)); });
   control.Statement(0x0310, [&state] { state.field_seconds = FieldSeconds(state.elapsed_field); });
   control.Statement(0x0320, [&state] { state.field_minutes = FieldMinutes(state.elapsed_field); });
+  // A field whose minutes or seconds are not two digits still counts what
+  // the number reading made of them; the user is told what that was, once
+  // for each elapsed line.
+  control.Statement(0x0328, [&control, &state] {
+    if (state.field_checked_line == state.log_lines_read) return;
+    state.field_checked_line = state.log_lines_read;
+    if (const std::optional<std::string> warning = ElapsedFieldWarning(state)) {
+      control.Warn(*warning);
+    }
+  });
   control.Statement(0x0330, [&state] {
     state.new_total.minutes =
         StoreSingle(AddSingles(state.previous_total.minutes, state.field_minutes));

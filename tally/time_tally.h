@@ -3,7 +3,10 @@
 //
 // Field 00:04:17 on a previous total of 40 minutes 50 seconds gives 45 and 7:
 //   03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds
-// Bytes 1 to 3 of the field (the hours) are never read.
+// Bytes 1 to 3 of the field (the hours) are never read. A field whose
+// minutes or seconds are not two digits counts what the number reading gives
+// ("0:12:34 " adds 2 and 4, "00:ab:cd" nothing, "00:-5:00" takes 5 minutes
+// off) and gets a warning on standard error that says so.
 //
 // No recovery point is in force while it runs: an error here (13 for a field
 // such as "%1") ends the run with its report. Last comes the record check:

@@ -161,7 +161,8 @@ void Control::ResumeAt(Location location) {
   Transfer(target);
 }
 
-void Control::EndProgram() {
+void Control::EndProgram(int status) {
+  end_status_ = status;
   current_error_ = 0;
   current_detail_ = {};
   cause_.reset();
@@ -171,6 +172,14 @@ void Control::EndProgram() {
 void Control::DescribeHandledError() {
   if (!handling_) return;
   WriteDiagnostic(ErrorFacts::Occasion::kHandled, std::nullopt, false);
+}
+
+void Control::Warn(std::string_view text) noexcept {
+  try {
+    WriteLine(text);
+  } catch (const std::bad_alloc&) {
+    // A warning is not worth a failure of its own.
+  }
 }
 
 void Control::StatementLimitReached() {
@@ -225,6 +234,10 @@ int Control::Run() {
       countdown_ = left;
       running_ = next_ - 1;
       if (!TakeError(error.number, std::move(error.detail))) return FatalEnd();
+    } catch (const RunInterrupted&) {
+      countdown_ = left;
+      running_ = next_ - 1;
+      return InterruptedEnd();
     } catch (const FatalConditionRaised& fatal) {
       countdown_ = left;
       running_ = next_ - 1;
@@ -254,7 +267,9 @@ bool Control::TakeError(int number, ErrorDetail detail) {
   current_detail_ = std::move(detail);
   if (StatementCount() != 0) error_location_ = built_[IndexOf(running_)].address;
   const auto point = static_cast<std::size_t>(recovery_point_);
-  if (!handling_ && recovery_point_ >= 0 && point < targets_.size() && targets_[point] != nullptr) {
+  const bool passed_by = recovery_point_ == host_failures_pass_ && current_detail_.host_failure;
+  if (!handling_ && !passed_by && recovery_point_ >= 0 && point < targets_.size() &&
+      targets_[point] != nullptr) {
     handling_ = true;
     set_aside_stack_ = std::move(return_stack_);
     return_stack_.clear();
@@ -345,14 +360,14 @@ bool Control::RunEndActions() {
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(error.number));
         WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
-        failed = true;
+        failed = ending_in_failure_ = true;
       } catch (const std::bad_alloc&) {
         current_error_ = kOutOfStringSpace;
         current_detail_ = {};
         error_location_ = ending;
         WriteFatalReport(ErrorMessage(kOutOfStringSpace));
         WriteDiagnostic(ErrorFacts::Occasion::kFatal, std::nullopt, true);
-        failed = true;
+        failed = ending_in_failure_ = true;
       }
     }
   }
@@ -366,15 +381,26 @@ int Control::NormalEnd() {
     KeyPrompt();
     return kExitFatalError;
   }
-  return kExitNormal;
+  return end_status_;
 }
 
 int Control::FatalEnd() {
   // From here on no error reaches the recovery point.
   recovery_point_ = kNoLocation;
+  ending_in_failure_ = true;
   RunEndActions();
   WriteWarnings();
   KeyPrompt();
+  return kExitFatalError;
+}
+
+// The signal that interrupted the run is the report: nothing is written, and
+// no key is waited for.
+int Control::InterruptedEnd() {
+  recovery_point_ = kNoLocation;
+  ending_in_failure_ = true;
+  RunEndActions();
+  WriteWarnings();
   return kExitFatalError;
 }
 

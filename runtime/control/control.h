@@ -9,20 +9,27 @@
 // whole program; an error raised while it is off, or while a handler is
 // already running, ends the program with the fatal error report. Memory
 // running out (std::bad_alloc) is never taken by the recovery point: it ends
-// the program at once with the fatal report of error 14.
+// the program at once with the fatal report of error 14. An interruption
+// (RaiseInterruption: a termination signal that waits) ends the run as a
+// fatal error does, with no report and no key prompt; the end actions can
+// tell such ends from a normal one (ending_in_failure).
 //
 // Every fatal report on standard output is followed by one line on standard
 // error that says what went wrong in the user's terms: "dalvecor: " and the
 // text the program's describer makes of the error, its statement, the detail
 // the raising service gave and the program's state. The control layer alone
 // writes these lines; a statement may ask for the line of the error its
-// handler is taking (DescribeHandledError), after its own message.
+// handler is taking (DescribeHandledError), after its own message, and may
+// warn of what the run goes on with (Warn), at the moment it is met.
 //
 //   control.Label(kTallyStep);
 //   control.Statement(0x0040, [&] { control.SetRecoveryPoint(kRestartPath); });
 //   control.Branch(0x0050, [&] { return done ? Flow::GoTo(kScanDone) : Flow::Next(); });
 //   ...
 //   int status = control.Run();   // 0 normal end, 1 after a fatal report
+//
+// A normal end may name a status of its own: EndProgram(1) ends as
+// EndProgram() does, with no report and no key prompt, and exits 1.
 #ifndef DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 #define DALVECOR_RUNTIME_CONTROL_CONTROL_H_
 
@@ -34,11 +41,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "runtime/control/error_number.h"
+#include "runtime/control/exit_status.h"
 #include "runtime/control/run_time_error.h"
 #include "runtime/control/screen.h"
 
@@ -113,8 +122,9 @@ class ErrorDescriber {
   // The line's text without the program's name before it or the line end
   // after it; empty: no line.
   virtual std::string Describe(const ErrorFacts& facts) const = 0;
-  // What the run has to warn of, asked once at its end, whatever the end.
-  virtual std::vector<std::string> Warnings() const = 0;
+  // What the run has to warn of, asked once at its end, whatever the end;
+  // a warning that can be given when its cause is met goes by Control::Warn.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 // What Run throws when more statements have run than the limit allows: no
@@ -186,13 +196,25 @@ class Control {
 
   // What the statements call.
   void SetRecoveryPoint(Location location);  // kNoLocation: none
+  // A recovery point at `location` lets an error pass that a failure of the
+  // host raised (ErrorDetail::host_failure): it ends the run with the fatal
+  // report instead. For a handler that would take a refused or failing file
+  // for a missing one. Set before Run; one location at most.
+  void PassHostFailuresBy(Location location) { host_failures_pass_ = location; }
   [[noreturn]] void ResumeAt(Location location);
-  [[noreturn]] void EndProgram();
+  // The normal end; `status` is the exit status, unless an end action fails.
+  [[noreturn]] void EndProgram(int status = kExitNormal);
   // Writes the line for the error the handler is taking, when the describer
   // gives one; nothing outside a handler.
   void DescribeHandledError();
+  // A line on standard error now, "dalvecor: " and `text`, and the run goes
+  // on; a warning that cannot be made for want of memory is left out.
+  void Warn(std::string_view text) noexcept;
 
   // State, for the end actions and tests.
+  // The run ends other than well: a fatal report, an interruption, or an
+  // end action that has failed so far.
+  bool ending_in_failure() const { return ending_in_failure_; }
   bool handling() const { return handling_; }
   int current_error() const { return current_error_; }
   const ErrorDetail& current_detail() const { return current_detail_; }
@@ -282,6 +304,7 @@ class Control {
   void WriteWarnings();
   int NormalEnd();
   int FatalEnd();
+  int InterruptedEnd();
   // Runs every end action; true when one of them raised an error.
   bool RunEndActions();
   void KeyPrompt();
@@ -315,7 +338,10 @@ class Control {
   std::uint64_t allowance_ = UINT64_MAX;
   std::uint64_t countdown_ = UINT64_MAX;
   Location recovery_point_ = kNoLocation;
+  int end_status_ = kExitNormal;  // what EndProgram named
+  Location host_failures_pass_ = kNoLocation;
   bool handling_ = false;
+  bool ending_in_failure_ = false;
   int current_error_ = 0;
   ErrorLocation error_location_;
   ErrorDetail current_detail_;

@@ -11,4 +11,6 @@ void RaiseError(int number, ErrorDetail detail) { throw RunTimeError{number, std
 
 void RaiseFatal(FatalCondition condition) { throw FatalConditionRaised{condition}; }
 
+void RaiseInterruption() { throw RunInterrupted{}; }
+
 }  // namespace dalvecor

@@ -26,6 +26,10 @@ struct ErrorDetail {
   // The host found no such file (or no such directory): the program's own
   // words for the error say everything.
   bool file_missing = false;
+  // The host refused or failed the call for another reason (denied, disk
+  // full, input/output error, no free handle...): the file may well be
+  // there and whole, so nothing may take it for a missing one.
+  bool host_failure = false;
 };
 
 // What unwinds. Only the control layer catches these.
@@ -36,10 +40,15 @@ struct RunTimeError {
 struct FatalConditionRaised {
   FatalCondition condition;
 };
+// A termination signal waits while the run's appends are held together: the
+// run ends as after a fatal error, with no report, and the signal acts once
+// the end is done.
+struct RunInterrupted {};
 
 [[noreturn]] void RaiseError(int number);
 [[noreturn]] void RaiseError(int number, ErrorDetail detail);
 [[noreturn]] void RaiseFatal(FatalCondition condition);
+[[noreturn]] void RaiseInterruption();
 
 }  // namespace dalvecor
 

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "runtime/control/error_number.h"
 #include "runtime/control/run_time_error.h"
@@ -130,6 +131,7 @@ ErrorDetail HostErrorDetail(HostOperation operation, const platform::HostResult&
       result.reason.empty() ? ConditionWords(result.condition) : std::string_view(result.reason));
   detail.file_missing = result.condition == HostCondition::kNotFound ||
                         result.condition == HostCondition::kPathNotFound;
+  detail.host_failure = !detail.file_missing;
   return detail;
 }
 
@@ -140,8 +142,10 @@ void RaiseHostError(HostOperation operation, const platform::HostResult& result,
 }
 
 void RaiseFileError(int number, HostOperation operation, std::string_view file,
-                    std::string_view why) {
-  RaiseError(number, FileErrorDetail(operation, file, {}, why));
+                    std::string_view why, bool not_a_file) {
+  ErrorDetail detail = FileErrorDetail(operation, file, {}, why);
+  detail.host_failure = not_a_file;
+  RaiseError(number, std::move(detail));
 }
 
 }  // namespace dalvecor

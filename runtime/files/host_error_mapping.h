@@ -47,9 +47,11 @@ ErrorDetail HostErrorDetail(HostOperation operation, const platform::HostResult&
                                  std::string_view file, std::string_view doing = {});
 
 // An error of the file services that is not the host's, with its detail:
-// "FILE: cannot DOING: WHY".
+// "FILE: cannot DOING: WHY". `not_a_file`: the entry is there but is no
+// file of text (a directory, a special file): as a host's failure, nothing
+// may take it for a missing file.
 [[noreturn]] void RaiseFileError(int number, HostOperation operation, std::string_view file,
-                                 std::string_view why);
+                                 std::string_view why, bool not_a_file = false);
 
 }  // namespace dalvecor
 

@@ -67,13 +67,12 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
   if (preferred == PreferredEntryIs::kThere) return resolved;
   std::string first;
   bool found = false;
-  const platform::HostResult listed =
-      file_system.VisitCurrentDirectory([&](std::string_view entry) {
-        if (!SpellsFullName(entry, resolved.full_name)) return;
-        if (!found || entry < first) first.assign(entry);
-        found = true;
-      });
-  if (listed.ok() && found) resolved.host_entry = std::move(first);
+  resolved.listing = file_system.VisitCurrentDirectory([&](std::string_view entry) {
+    if (!SpellsFullName(entry, resolved.full_name)) return;
+    if (!found || entry < first) first.assign(entry);
+    found = true;
+  });
+  if (resolved.listing.ok() && found) resolved.host_entry = std::move(first);
   return resolved;
 }
 

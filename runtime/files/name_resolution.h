@@ -23,6 +23,11 @@ struct ResolvedName {
   Text full_name;          // "DALVECOR.LOG"
   std::string host_entry;  // what to open: "DALVECOR.LOG" or "dalvecor.log"
   std::string creation;    // what to create when missing: "DALVECOR.LOG"
+  // The directory's answer when it was listed for another spelling: a
+  // refusal (a directory that may be searched but not read) leaves the
+  // spelling unknown, and creating `creation` could then make a second file
+  // beside one spelt otherwise.
+  platform::HostResult listing;
 };
 
 // The entry that is used whenever it exists: the full name ("DALVECOR.LOG"),
@@ -37,7 +42,8 @@ enum class PreferredEntryIs { kUnknown, kMissing, kThere };
 // A name that holds a directory is given to the host as it stands; only
 // names in the current directory are matched without regard to case, and
 // the directory is searched only when the preferred entry is missing. Never
-// raises for a host refusal: the opening reports those.
+// raises for a host refusal: the opening reports those, a refused listing
+// included (`listing`).
 ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
                          PreferredEntryIs preferred = PreferredEntryIs::kUnknown);
 

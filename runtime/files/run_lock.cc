@@ -8,7 +8,11 @@ void RunLock::Take() noexcept {
   platform::Console& console = console_;
   // The lambda fits in the function's own storage: taking the lock makes no
   // allocation that could fail.
-  process_.LockRun([&console] { console.WriteStandardError(kWaitingMessage); });
+  const platform::Process::RunLockResult result =
+      process_.LockRun([&console] { console.WriteStandardError(kWaitingMessage); });
+  if (result == platform::Process::RunLockResult::kUnlocked) {
+    console_.WriteStandardError(kUnlockedMessage);
+  }
 }
 
 void RunLock::Release() noexcept {

@@ -7,7 +7,9 @@
 // elapsed line never takes it. A run that has waited about a second says so
 // once on standard error:
 //   "dalvecor: waiting for another run to finish with DALVECOR.LOG\n"
-// Neither ever raises: where the host cannot lock, the run goes on unlocked.
+// Neither ever raises: where the host has no lock to give at all, the run
+// goes on unlocked and says so once on standard error:
+//   "dalvecor: no run lock can be had for DALVECOR.LOG here; this run goes on unlocked\n"
 #ifndef DALVECOR_RUNTIME_FILES_RUN_LOCK_H_
 #define DALVECOR_RUNTIME_FILES_RUN_LOCK_H_
 
@@ -20,6 +22,9 @@ namespace dalvecor {
 
 inline constexpr std::string_view kWaitingMessage =
     "dalvecor: waiting for another run to finish with DALVECOR.LOG\n";
+
+inline constexpr std::string_view kUnlockedMessage =
+    "dalvecor: no run lock can be had for DALVECOR.LOG here; this run goes on unlocked\n";
 
 class RunLock {
  public:

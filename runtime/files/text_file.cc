@@ -106,6 +106,8 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   const NameForms& forms = FormsOf(name);  // the name is accepted before the number counts
   const Text& full_name = forms.full_name;
   CheckNumberFree(n);
+  StopIfSignalled();
+  RecoverGoneRunOf(forms);
 
   // The preferred entry is the one used whenever it exists, so it is tried
   // first; only when the host finds nothing does the directory decide.
@@ -213,9 +215,11 @@ std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalle
       return *spelling;
     }
   }
-  std::string spelt = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing).host_entry;
-  if (looked) name_memory_.Remember(full_name, spelt, directory);
-  return spelt;
+  ResolvedName resolved = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing);
+  // A refused listing says nothing of the spellings there: nothing to remember.
+  if (looked && resolved.listing.ok())
+    name_memory_.Remember(full_name, resolved.host_entry, directory);
+  return std::move(resolved.host_entry);
 }
 
 bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
@@ -232,7 +236,8 @@ FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation ope
     if (!result.ok()) RaiseHostError(operation, result, full_name);
     RaiseFileError(kPathFileAccessError, operation, full_name,
                    identity.kind == platform::FileKind::kDirectory ? "it is a directory"
-                                                                   : "it is not a regular file");
+                                                                   : "it is not a regular file",
+                   true);
   }
   NoteHostTimes(identity);
   return identity;
@@ -270,6 +275,13 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
       ResolveName(file_system_, name,
                   found.condition == HostCondition::kNotFound ? PreferredEntryIs::kMissing
                                                               : PreferredEntryIs::kThere);
+  // The upper-case entry is missing and the directory would not say whether
+  // another spelling is there: creating one could start a second history
+  // beside "dalvecor.log".
+  if (!resolved.listing.ok()) {
+    RaiseHostError(HostOperation::kOpenForAppending, resolved.listing, resolved.full_name,
+                   "list the directory for its spelling");
+  }
   if (resolved.host_entry != preferred) {
     if (file_system_.IdentifyName(resolved.host_entry, &existing).ok() && IsOpenAs(existing)) {
       RaiseOpenAlready(resolved.full_name);
@@ -309,6 +321,9 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   const Text& full_name = forms.full_name;
   CheckNumberFree(n);
   CheckNameFree(full_name);
+  // Before the run note: a run is never ended between its note and its
+  // first append.
+  HoldSignals();
 
   std::string opened;
   FileHandle handle = platform::kNoFileHandle;
@@ -317,16 +332,22 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     std::optional<ReadOpening>& opening;
     ~Spent() { opening.reset(); }
   } spent{read_opening_};
+  RecoverGoneRunOf(forms);
+  // The run's first append to the noted file takes the note first.
+  const std::string* const noting =
+      run_note_ != nullptr && !run_note_->attempted() && forms.full_name == run_note_full_name_
+          ? &forms.preferred
+          : nullptr;
   const ReadOpening* known = ResolveFromReadOpening(forms);
   if (known) {
-    handle =
-        OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened, IfMissing::kGiveUp);
+    handle = OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened,
+                                      IfMissing::kGiveUp, noting);
   }
   // An entry that has gone since the read opening is looked for afresh.
   if (handle == platform::kNoFileHandle) {
     const ResolvedName resolved = ResolveForAppending(name);
     handle = OpenForAppendingOrCreate(resolved.full_name, resolved.host_entry, resolved.creation,
-                                      &opened, IfMissing::kCreate);
+                                      &opened, IfMissing::kCreate, noting);
   }
   // Only a regular file is appended to: /dev/full would refuse every write.
   const FileIdentity identity =
@@ -338,12 +359,17 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     RaiseOpenAlready(full_name);
   }
   std::optional<std::int64_t> append_point;
+  std::string read_tail;
+  std::string_view last_bytes;
   if (const std::optional<std::string_view> last =
           resume_point_.LastBytes(identity, kAppendPointWindow)) {
     append_point = AppendPointIn(*last, identity.size);
+    last_bytes = *last;
   } else {
-    append_point = FindAppendPoint(handle, identity.size, full_name);
+    append_point = FindAppendPoint(handle, identity.size, full_name, &read_tail);
+    last_bytes = read_tail;
   }
+  if (noting != nullptr) run_note_->TakeForExisting(*noting, opened, identity, last_bytes);
 
   std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kAppending, full_name, handle, identity);
   file->block_offset = *append_point;
@@ -353,15 +379,47 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   NoteAppended(opened);
 }
 
-// Holding signals from the opening to the closing keeps every record and
-// header line whole: a signal that comes meanwhile acts once the file is
-// closed.
-void TextFiles::BeginAppending() {
-  if (files_appending_++ == 0 && process_ != nullptr) process_->HoldTerminationSignals();
+// Holding signals from the run's first append to its end keeps every record
+// whole, and lets the run's end take back its appends before a signal acts.
+void TextFiles::BeginAppending() { ++files_appending_; }
+
+void TextFiles::HoldSignals() {
+  if (!signals_held_ && process_ != nullptr) {
+    process_->HoldTerminationSignals();
+    signals_held_ = true;
+  }
 }
 
-void TextFiles::EndAppending() {
-  if (--files_appending_ == 0 && process_ != nullptr) process_->ReleaseTerminationSignals();
+void TextFiles::EndAppending() { --files_appending_; }
+
+bool TextFiles::SignalPending() const {
+  return signals_held_ && process_ != nullptr && process_->TerminationSignalPending();
+}
+
+void TextFiles::StopIfSignalled() const {
+  if (!closing_all_ && files_appending_ == 0 && SignalPending()) RaiseInterruption();
+}
+
+void TextFiles::ReleaseHeldSignals() {
+  if (!signals_held_) return;
+  signals_held_ = false;
+  process_->ReleaseTerminationSignals();
+}
+
+void TextFiles::KeepRunNote(RunNote& note, const Text& name) {
+  run_note_ = &note;
+  run_note_full_name_ = FullName(name);
+}
+
+void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
+  if (run_note_ == nullptr || run_note_recovered_ || forms.full_name != run_note_full_name_) {
+    return;
+  }
+  run_note_recovered_ = true;
+  run_note_->RecoverGoneRun(forms.preferred);
+  // The directory and the file may have changed under the table's memories.
+  name_memory_.Forget();
+  resume_point_.Forget();
 }
 
 void TextFiles::SyncAppendedFiles() {
@@ -369,7 +427,11 @@ void TextFiles::SyncAppendedFiles() {
     const std::string name = appended_.back();
     appended_.pop_back();
     FileHandle handle = platform::kNoFileHandle;
-    if (!file_system_.Open(name, OpenMode::kRead, &handle).ok()) continue;
+    const HostResult opened = file_system_.Open(name, OpenMode::kRead, &handle);
+    if (opened.condition == HostCondition::kNotFound) continue;
+    // Unsynced, the file's appends could be lost after the run said it ended
+    // well.
+    if (!opened.ok()) RaiseHostError(HostOperation::kWrite, opened, name, "put on disk");
     // A name that reaches a special file by now has nothing to sync, and the
     // host says so as success.
     const HostResult result = file_system_.Sync(handle);
@@ -380,7 +442,8 @@ void TextFiles::SyncAppendedFiles() {
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,
                                                const std::string& creation,
-                                               std::string* opened_name, IfMissing if_missing) {
+                                               std::string* opened_name, IfMissing if_missing,
+                                               const std::string* noting) {
   std::string& opened = *opened_name;
   opened = entry;
   FileHandle handle = platform::kNoFileHandle;
@@ -390,6 +453,7 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std:
   }
   if (result.condition == HostCondition::kNotFound) {
     opened = creation;
+    if (noting != nullptr) run_note_->TakeForCreation(*noting, opened);
     result = file_system_.Create(opened);
     if (result.condition == HostCondition::kNotFound) {
       result = WhatIsMissing(file_system_, opened, std::move(result));
@@ -415,8 +479,8 @@ FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std:
   return handle;
 }
 
-std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size,
-                                        const Text& full_name) {
+std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size, const Text& full_name,
+                                        std::string* last_bytes) {
   if (size <= 0) return 0;
   const std::int64_t start = std::max<std::int64_t>(0, size - kAppendPointWindow);
   char tail[kAppendPointWindow];
@@ -433,6 +497,7 @@ std::int64_t TextFiles::FindAppendPoint(FileHandle handle, std::int64_t size,
     if (got == 0) break;  // shorter than it was a moment ago: its end is here
     have += got;
   }
+  last_bytes->assign(tail, have);
   return AppendPointIn(std::string_view(tail, have), start + static_cast<std::int64_t>(have));
 }
 
@@ -452,12 +517,14 @@ void TextFiles::CloseFile(int n) {
   FileLeaving(*file);  // while the pass's last block is in hand
   std::unique_ptr<OpenFile> closing = Leave(n);
   const HostResult result = file_system_.Close(closing->handle);
-  if (closing->mode == Mode::kAppending) EndAppending();
+  const bool appended = closing->mode == Mode::kAppending;
+  if (appended) EndAppending();
   if (!result.ok()) {
     resume_point_.Forget();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result, closing->full_name);
   }
   Recycle(std::move(closing));
+  if (appended) StopIfSignalled();
 }
 
 // A pass over the whole file leaves the point alone: only last-item passes
@@ -472,6 +539,7 @@ void TextFiles::FileLeaving(const OpenFile& file) {
 }
 
 void TextFiles::CloseAllFiles() {
+  closing_all_ = true;
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
 }
 

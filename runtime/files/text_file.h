@@ -4,9 +4,13 @@
 // and the host's reason (host_error_mapping.h). Lines reach the
 // disk in 512-byte blocks. A write that stores fewer bytes than asked, and any
 // failure while closing or seeking the append point, free the number first.
-// While any file is open for appending, termination signals are held (given a
-// Process), so no record or header line is cut short by one; SyncAppendedFiles
-// puts everything appended on the medium once, at the end.
+// From the run's first opening for appending to ReleaseHeldSignals at its
+// end, termination signals are held (given a Process): one that comes ends
+// the run (RaiseInterruption) at the next close of an appended file or
+// opening for reading, so the run's end takes its appends back before the
+// signal acts. SyncAppendedFiles puts everything appended on the medium once,
+// at the end. With a run note (KeepRunNote), a run's appends to the noted
+// file count all or none (run_note.h).
 //
 // A last-item pass (ReadingPass::kLastItem) is for a reader that keeps only a
 // file's last item. Its ReadItem walks past every item that another follows
@@ -37,6 +41,7 @@
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/name_resolution.h"
 #include "runtime/files/resume_point.h"
+#include "runtime/files/run_note.h"
 #include "runtime/files/text_reader.h"
 #include "runtime/platform/file_system.h"
 #include "runtime/platform/process.h"
@@ -140,6 +145,16 @@ class TextFiles {
 
   bool IsOpen(int n) const;
 
+  // The file of `name` is kept by `note`: a gone run's note is acted on at
+  // the first opening of that name, and the note is taken before the name's
+  // first opening for appending.
+  void KeepRunNote(RunNote& note, const Text& name);
+  // Lets held termination signals act: the run's last end action. A signal
+  // that came meanwhile ends the process here.
+  void ReleaseHeldSignals();
+  // A held termination signal waits for the release.
+  bool SignalPending() const;
+
  private:
   enum class Mode { kReading, kAppending };
   struct OpenFile {
@@ -222,14 +237,21 @@ class TextFiles {
                                              const Text& full_name);
   void NoteAppended(const std::string& host_name);
   // Opens `entry`, or creates `creation` when it is missing; kGiveUp: gives
-  // kNoFileHandle when the entry is missing, creating nothing.
+  // kNoFileHandle when the entry is missing, creating nothing. `noting`: the
+  // run note's preferred entry, when a creation must be noted first.
   platform::FileHandle OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,
                                                 const std::string& creation, std::string* opened,
-                                                IfMissing if_missing);
+                                                IfMissing if_missing, const std::string* noting);
+  void HoldSignals();
   void BeginAppending();
   void EndAppending();
+  // Ends the run when a held signal waits, outside the run's end.
+  void StopIfSignalled() const;
+  // The run note's part in the first opening of `forms`.
+  void RecoverGoneRunOf(const NameForms& forms);
+  // `last_bytes` gets the bytes it looked at, the file's last ones.
   std::int64_t FindAppendPoint(platform::FileHandle handle, std::int64_t size,
-                               const Text& full_name);
+                               const Text& full_name, std::string* last_bytes);
   // The append point among the file's last bytes, which end at `end`.
   static std::int64_t AppendPointIn(std::string_view last_bytes, std::int64_t end);
   void Put(int n, OpenFile& file, std::string_view bytes);
@@ -243,6 +265,11 @@ class TextFiles {
   platform::FileSystem& file_system_;
   platform::Process* process_;
   int files_appending_ = 0;
+  bool signals_held_ = false;
+  bool closing_all_ = false;  // the run's end: no signal stops it
+  RunNote* run_note_ = nullptr;
+  Text run_note_full_name_;
+  bool run_note_recovered_ = false;
   std::vector<std::string> appended_;  // host names, each once
   Text raw_item_;                      // ReadItem's bytes before the value is taken
   Text spare_text_;                    // ReadLineInto's line until it is whole

@@ -106,6 +106,17 @@ inline std::size_t LastDirectorySeparator(std::string_view name) {
 #endif
 }
 
+// --- Links in shared directories ---
+// In a directory that users other than the one running may write (its group
+// or others may; another user than root owns it and may; a sticky bit does
+// not count), Open refuses an entry that is a symbolic link the user running
+// does not own: kAccessDenied, with this reason. Elsewhere, and for this
+// user's own links, links are followed. Create never follows a link.
+//   Open("DALVECOR.LOG" -> /etc/crontab, planted by another user in /tmp)
+//     -> kAccessDenied, kSharedDirectoryLinkReason
+inline constexpr const char* kSharedDirectoryLinkReason =
+    "it is a link in a shared directory, and another user owns it";
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -149,6 +160,22 @@ class FileSystem {
   virtual HostResult Sync(FileHandle handle) = 0;
 
   virtual HostResult Close(FileHandle handle) = 0;
+
+  // Taking a run back: what the run note (runtime/files/run_note.h) needs to
+  // put a history back as it was and to make its own note come and go for
+  // good.
+  //
+  //   SetLength(h, 100)               -> the file holds its first 100 bytes
+  //   RemoveFile("DALVECOR.RUN")      -> ok, or kNotFound, kAccessDenied, ...
+  //   SyncDirectoryOf("DALVECOR.RUN") -> the entry's coming or going is on the medium
+
+  // Cuts the file to `length` bytes (a file shorter than that is not grown).
+  virtual HostResult SetLength(FileHandle handle, std::int64_t length) = 0;
+  // Removes a file's entry; never a directory.
+  virtual HostResult RemoveFile(const std::string& name) = 0;
+  // Forces the directory that holds `name` onto the medium, so that an entry
+  // made or removed there survives a power loss.
+  virtual HostResult SyncDirectoryOf(const std::string& name) = 0;
 };
 
 }  // namespace dalvecor::platform

@@ -5,6 +5,7 @@
 //   platform::NativeFileSystem file_system; and NativeConsole, NativeClock,
 //                                           NativeProcess
 //   platform::kSlashStartsAnOption          "/?" and "/help" are options here
+//   platform::kTextLineEnd                  "\r\n" on Windows, "\n" elsewhere
 #ifndef DALVECOR_RUNTIME_PLATFORM_NATIVE_HOST_H_
 #define DALVECOR_RUNTIME_PLATFORM_NATIVE_HOST_H_
 
@@ -34,6 +35,9 @@ using NativeProcess = WindowsProcess;
 inline constexpr bool kSlashStartsAnOption = true;
 // Where the manual is, as the package of this host ships it.
 inline constexpr std::string_view kManualReference = "dalvecor.txt, beside dalvecor.exe";
+// How the host's text files and console lines end: the help and the version
+// end their lines so.
+inline constexpr std::string_view kTextLineEnd = "\r\n";
 #else
 using NativeFileSystem = PosixFileSystem;
 using NativeConsole = PosixConsole;
@@ -42,6 +46,7 @@ using NativeProcess = PosixProcess;
 // A '/' starts a path here ("/?" alone is the help, as everywhere).
 inline constexpr bool kSlashStartsAnOption = false;
 inline constexpr std::string_view kManualReference = "man dalvecor";
+inline constexpr std::string_view kTextLineEnd = "\n";
 #endif
 
 }  // namespace dalvecor::platform

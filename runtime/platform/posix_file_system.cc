@@ -16,6 +16,10 @@
 namespace dalvecor::platform {
 namespace {
 
+// A history file may pass 2 GiB on any host: the build sets the 64-bit
+// offsets on 32-bit ones.
+static_assert(sizeof(off_t) >= 8, "the file services need 64-bit file offsets");
+
 // The time in nanoseconds, only ever compared for change: past the year 2262
 // it wraps around (in unsigned arithmetic, where that is defined) rather than
 // overflowing.
@@ -140,31 +144,95 @@ HostResult PosixFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   return HostResultOf(result);
 }
 
+namespace {
+
 // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; the
 // caller looks at what it opened and lets go of all but a regular file, for
-// which the flag changes nothing on this host, so it is left on.
-HostResult PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
-  int descriptor = OpenDescriptor(name, OpenFlags(mode) | O_NONBLOCK);
+// which the flag changes nothing on this host, so it is left on. `extra`:
+// more flags (O_NOFOLLOW); *refusal gets errno when the host refuses.
+HostResult OpenEntry(const std::string& name, OpenMode mode, int extra, FileHandle* handle,
+                     int* refusal) {
+  *refusal = 0;
+  const int flags = OpenFlags(mode) | extra;
+  int descriptor = OpenDescriptor(name, flags | O_NONBLOCK);
   if (descriptor < 0 && (errno == ENXIO || errno == EWOULDBLOCK)) {
-    const int refusal = errno;
+    *refusal = errno;
     struct stat status;
-    if (stat(name.c_str(), &status) != 0) return HostResultOf(refusal);
-    if (refusal == ENXIO) {
+    if (stat(name.c_str(), &status) != 0) return HostResultOf(*refusal);
+    if (*refusal == ENXIO) {
       // A device that is not present, but also a FIFO opened for writing
       // with no reader, or a socket: those are there, just not files.
       if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
-        return {HostCondition::kNotRegularFile, std::strerror(refusal)};
+        return {HostCondition::kNotRegularFile, std::strerror(*refusal)};
       }
-      return HostResultOf(refusal);
+      return HostResultOf(*refusal);
     }
     // A regular file under another program's lease: opened as without the
     // flag, the holder being given its time to let go.
-    if (!S_ISREG(status.st_mode)) return HostResultOf(refusal);
-    descriptor = OpenDescriptor(name, OpenFlags(mode));
+    if (!S_ISREG(status.st_mode)) return HostResultOf(*refusal);
+    descriptor = OpenDescriptor(name, flags);
   }
-  if (descriptor < 0) return Failure();
+  if (descriptor < 0) {
+    *refusal = errno;
+    return HostResultOf(*refusal);
+  }
+  *refusal = 0;
   *handle = FileHandle{descriptor};
   return Ok();
+}
+
+// --- Links in shared directories ---
+
+// Whether users other than this one may write the directory that holds
+// `name`: its group or others may, or another user than root owns it and
+// may. The sticky bit does not count: it keeps others from removing this
+// user's entries, not from planting their own. Access control lists are not
+// looked at; a directory the host will not describe counts as shared.
+bool InSharedDirectory(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string(".")
+                                : slash == 0               ? std::string("/")
+                                                           : name.substr(0, slash);
+  struct stat status;
+  if (stat(directory.c_str(), &status) != 0) return true;
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return true;
+  // Root is not counted as another user: it may change any file anyway.
+  return status.st_uid != geteuid() && status.st_uid != 0 && (status.st_mode & S_IWUSR) != 0;
+}
+
+bool IsOwnLink(const struct stat& status) {
+  return S_ISLNK(status.st_mode) && status.st_uid == geteuid();
+}
+
+}  // namespace
+
+// In a shared directory the entry is opened without following a link, so
+// that what was looked at is what is opened. A link there is followed only
+// when this user owns it; what was opened must then be what the link, still
+// this user's, leads to once it is open. Another user who may remove the
+// link (no sticky bit) could still swap it out and back between the looks:
+// that window is the one the host leaves open.
+HostResult PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
+  int refusal = 0;
+  if (!InSharedDirectory(name)) return OpenEntry(name, mode, 0, handle, &refusal);
+  HostResult opened = OpenEntry(name, mode, O_NOFOLLOW, handle, &refusal);
+  // EMLINK: what some hosts answer O_NOFOLLOW on a link with.
+  if (refusal != ELOOP && refusal != EMLINK) return opened;
+  struct stat link;
+  if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return opened;
+  const HostResult foreign = {HostCondition::kAccessDenied, kSharedDirectoryLinkReason};
+  if (!IsOwnLink(link)) return foreign;
+  opened = OpenEntry(name, mode, 0, handle, &refusal);
+  if (!opened.ok()) return opened;
+  struct stat reached;
+  struct stat target;
+  const bool same = fstat(Descriptor(*handle), &reached) == 0 && stat(name.c_str(), &target) == 0 &&
+                    reached.st_dev == target.st_dev && reached.st_ino == target.st_ino &&
+                    lstat(name.c_str(), &link) == 0 && IsOwnLink(link);
+  if (same) return opened;
+  close(Descriptor(*handle));
+  *handle = kNoFileHandle;
+  return foreign;
 }
 
 HostResult PosixFileSystem::Create(const std::string& name) {
@@ -237,6 +305,47 @@ HostResult PosixFileSystem::Close(FileHandle handle) {
   // again could close a file opened meanwhile by the same number.
   if (close(Descriptor(handle)) == 0 || errno == EINTR) return Ok();
   return Failure();
+}
+
+HostResult PosixFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  struct stat status;
+  if (fstat(Descriptor(handle), &status) != 0) return Failure();
+  if (static_cast<std::int64_t>(status.st_size) <= length) return Ok();
+  int result;
+  do {
+    result = ftruncate(Descriptor(handle), static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? Ok() : Failure();
+}
+
+HostResult PosixFileSystem::RemoveFile(const std::string& name) {
+  return unlink(name.c_str()) == 0 ? Ok() : Failure();
+}
+
+HostResult PosixFileSystem::SyncDirectoryOf(const std::string& name) {
+  const std::size_t separator = LastDirectorySeparator(name);
+  const std::string directory = separator == std::string::npos ? "."
+                                : separator == 0               ? "/"
+                                                               : name.substr(0, separator);
+  int descriptor;
+  do {
+    descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  // EACCES: a directory that may be written and searched but not read (mode
+  // 0300) cannot be opened to be forced out. The entry is then as durable as
+  // the file's own sync makes it: journalling file systems commit a new
+  // file's entry with the file's first fsync.
+  if (descriptor < 0) return errno == EACCES ? Ok() : Failure();
+  int result;
+  do {
+    result = fsync(descriptor);
+  } while (result != 0 && errno == EINTR);
+  const int sync_errno = errno;
+  close(descriptor);
+  // EINVAL: a file system that keeps no directory to force out (some network
+  // and in-memory ones); its entries are as durable as it makes them.
+  if (result == 0 || sync_errno == EINVAL) return Ok();
+  return HostResultOf(sync_errno);
 }
 
 }  // namespace dalvecor::platform

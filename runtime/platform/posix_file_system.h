@@ -42,6 +42,10 @@ class PosixFileSystem : public FileSystem {
   HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
   HostResult Sync(FileHandle handle) override;
   HostResult Close(FileHandle handle) override;
+
+  HostResult SetLength(FileHandle handle, std::int64_t length) override;
+  HostResult RemoveFile(const std::string& name) override;
+  HostResult SyncDirectoryOf(const std::string& name) override;
 };
 
 }  // namespace dalvecor::platform

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -121,35 +122,89 @@ std::vector<int> HeldTerminationSignals() {
 
 PosixProcess::~PosixProcess() { UnlockRun(); }
 
-Process::RunLockResult PosixProcess::LockRun(const std::function<void()>& on_long_wait) {
-  if (lock_descriptor_ >= 0) return RunLockResult::kLocked;
-  const int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return RunLockResult::kUnlocked;
-  const double start = MonotonicSeconds();
-  bool said = false;
+namespace {
+
+// Waits for an exclusive flock on `descriptor`; false when the host has no
+// such lock to give there (ENOLCK, EOPNOTSUPP, ...). The wait is said once,
+// over both locks of a run.
+bool WaitForLock(int descriptor, double start, bool* said,
+                 const std::function<void()>& on_long_wait) {
   for (;;) {
-    if (::flock(directory, LOCK_EX | LOCK_NB) == 0) {
-      lock_descriptor_ = directory;
-      return RunLockResult::kLocked;
-    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) break;  // ENOLCK, EOPNOTSUPP, ...: no lock to be had here
-    if (!said && MonotonicSeconds() - start >= kLongWaitSeconds) {
-      said = true;
+    if (errno != EWOULDBLOCK) return false;
+    if (!*said && MonotonicSeconds() - start >= kLongWaitSeconds) {
+      *said = true;
       if (on_long_wait) on_long_wait();
     }
     const timespec pause = {0, kPollNanoseconds};
     ::nanosleep(&pause, nullptr);
   }
-  ::close(directory);
-  return RunLockResult::kUnlocked;
+}
+
+int OpenLockFile(int flags) {
+  // O_NOFOLLOW: a link planted under the lock file's name would have the run
+  // create or lock a file elsewhere. O_NONBLOCK: a FIFO there opens at once,
+  // and is passed over below.
+  constexpr int kAlways = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+  int descriptor;
+  do {
+    descriptor = ::open(kRunLockFileName, flags | kAlways, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// The lock file, made when missing and never removed: a run that removed it
+// could leave the next two runs locking two different files. Any access
+// serves for flock, so a lock file another user made and this one may only
+// read or only write is locked all the same.
+int OpenRunLockFile() {
+  int descriptor = OpenLockFile(O_RDWR | O_CREAT);
+  if (descriptor < 0 && errno == EACCES) descriptor = OpenLockFile(O_RDONLY);
+  if (descriptor < 0 && errno == EACCES) descriptor = OpenLockFile(O_WRONLY);
+  if (descriptor < 0) return -1;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+// Every lock the directory offers is taken, always in the same order: the
+// directory itself where it can be opened for reading, then the lock file
+// where it can be opened or made. Two runs that can take one lock in common
+// then take turns, whatever else each of them may not do (read the
+// directory, write it), and the fixed order leaves no run waiting for one
+// that waits for it.
+Process::RunLockResult PosixProcess::LockRun(const std::function<void()>& on_long_wait) {
+  if (directory_lock_ >= 0 || file_lock_ >= 0) return RunLockResult::kLocked;
+  const double start = MonotonicSeconds();
+  bool said = false;
+  int directory = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0 && !WaitForLock(directory, start, &said, on_long_wait)) {
+    ::close(directory);
+    directory = -1;
+  }
+  int file = OpenRunLockFile();
+  if (file >= 0 && !WaitForLock(file, start, &said, on_long_wait)) {
+    ::close(file);
+    file = -1;
+  }
+  directory_lock_ = directory;
+  file_lock_ = file;
+  return directory >= 0 || file >= 0 ? RunLockResult::kLocked : RunLockResult::kUnlocked;
 }
 
 void PosixProcess::UnlockRun() {
-  if (lock_descriptor_ < 0) return;
-  // Closing the descriptor drops the lock.
-  ::close(lock_descriptor_);
-  lock_descriptor_ = -1;
+  // Closing a descriptor drops its lock; the lock file stays.
+  for (int* lock : {&file_lock_, &directory_lock_}) {
+    if (*lock < 0) continue;
+    ::close(*lock);
+    *lock = -1;
+  }
 }
 
 void PosixProcess::HoldTerminationSignals() {
@@ -167,6 +222,8 @@ void PosixProcess::ReleaseTerminationSignals() {
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
+
+bool PosixProcess::TerminationSignalPending() { return held_signal != 0; }
 
 void PosixProcess::Exit(int status) { std::exit(status); }
 

@@ -2,8 +2,11 @@
 // termination signals and its exit.
 //
 // The run lock is an flock(2) on a read-only descriptor of the current
-// directory, not of the history file: the history may not exist yet, and a
-// lock on the file would go with every close of it.
+// directory and one on the lock file DALVECOR.LCK beside the history, not on
+// the history file: the history may not exist yet, and a lock on the file
+// would go with every close of it. The lock file serves where the directory
+// may be written and searched but not read (mode 0300), the directory where
+// the lock file cannot be made.
 #ifndef DALVECOR_RUNTIME_PLATFORM_POSIX_PROCESS_H_
 #define DALVECOR_RUNTIME_PLATFORM_POSIX_PROCESS_H_
 
@@ -29,10 +32,12 @@ class PosixProcess : public Process {
   void UnlockRun() override;
   void HoldTerminationSignals() override;
   void ReleaseTerminationSignals() override;
+  bool TerminationSignalPending() override;
   [[noreturn]] void Exit(int status) override;
 
  private:
-  int lock_descriptor_ = -1;
+  int directory_lock_ = -1;
+  int file_lock_ = -1;
 };
 
 }  // namespace dalvecor::platform

@@ -8,6 +8,8 @@
 
 namespace dalvecor::platform {
 
+inline constexpr const char* kRunLockFileName = "DALVECOR.LCK";
+
 class Process {
  public:
   virtual ~Process() = default;
@@ -17,7 +19,9 @@ class Process {
 
   // The run lock of the history's directory (the current directory): one
   // run at a time holds it, so runs started together take turns with the
-  // history instead of writing over each other. LockRun waits for it as long
+  // history instead of writing over each other. Where the host locks a file
+  // for it, that file is kRunLockFileName in the directory, made when
+  // missing and left in place. LockRun waits for it as long
   // as another run holds it, and calls on_long_wait once when that has taken
   // about a second. Where the host cannot lock the directory the run goes on
   // without it (kUnlocked); nothing here ever fails the run. UnlockRun lets
@@ -33,6 +37,8 @@ class Process {
   // acts at once. Holds do not nest: the caller counts.
   virtual void HoldTerminationSignals() = 0;
   virtual void ReleaseTerminationSignals() = 0;
+  // A signal has come during the hold and waits for the release.
+  virtual bool TerminationSignalPending() = 0;
 
   [[noreturn]] virtual void Exit(int status) = 0;
 };

@@ -110,7 +110,16 @@ void WindowsConsole::WriteStandardOutput(std::string_view bytes) {
 }
 
 void WindowsConsole::WriteStandardError(std::string_view bytes) {
-  WriteAll(STD_ERROR_HANDLE, bytes);
+  // The lines that say why come with line feeds; on Windows they end in
+  // CR LF like every other line there. A line end that is CR LF already
+  // stays as it is.
+  std::string ended;
+  ended.reserve(bytes.size() + 8);
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r')) ended += '\r';
+    ended += bytes[at];
+  }
+  WriteAll(STD_ERROR_HANDLE, ended);
 }
 
 void WindowsConsole::ClearScreen() {

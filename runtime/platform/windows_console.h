@@ -2,7 +2,11 @@
 //
 // Standard output and standard error are the process's standard handles,
 // written with WriteFile, byte for byte: no text-mode translation, so a CR LF
-// is never doubled and a lone LF or CR stays as it is. On a console, text in
+// is never doubled and a lone LF or CR stays as it is on standard output.
+// Standard error carries only the lines that say why, and there a line feed
+// alone becomes CR LF, as lines end on Windows:
+//   WriteStandardError("dalvecor: x\n")  writes "dalvecor: x\r\n"
+// On a console, text in
 // UTF-8 goes through WriteConsoleW instead, so that a name or a reason shows
 // as the characters it spells. A failed write (a pipe
 // nobody reads, a full disk, a handle that was never given) is dropped. "A

@@ -121,6 +121,12 @@ HostResult WindowsFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
   return code == ERROR_NO_MORE_FILES ? HostResult{} : ResultOfWin32Error(code);
 }
 
+// Links in shared directories: Windows follows symbolic links and junctions
+// here as before. Making a symbolic link takes a privilege that only
+// administrators (or Developer Mode) have, and whether a folder's access
+// control list lets other accounts write it would need an access check for
+// every other principal, which cannot be judged soundly from here; refusing
+// by a guess would refuse links in private folders too.
 HostResult WindowsFileSystem::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
   std::wstring wide;
   if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();
@@ -270,5 +276,31 @@ HostResult WindowsFileSystem::Close(FileHandle handle) {
   if (CloseHandle(HandleOf(handle))) return {};
   return LastError();
 }
+
+HostResult WindowsFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  const HANDLE file = HandleOf(handle);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return LastError();
+  if (size.QuadPart <= length) return {};
+  FILE_END_OF_FILE_INFO end;
+  end.EndOfFile.QuadPart = length;
+  if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return LastError();
+  return {};
+}
+
+HostResult WindowsFileSystem::RemoveFile(const std::string& name) {
+  std::wstring wide;
+  if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();
+  if (DeleteFileW(wide.c_str())) return {};
+  return LastError();
+}
+
+// Windows gives a program no way to force a folder out: NTFS logs every
+// change of its entries in its journal before the change is made, and
+// FlushFileBuffers on the volume needs an administrator. What stands in for
+// the sync is the file's own FlushFileBuffers, which on NTFS also commits the
+// file's directory entry; a removal is journalled when it is made. On FAT the
+// entry is as durable as the volume's cache makes it.
+HostResult WindowsFileSystem::SyncDirectoryOf(const std::string& /*name*/) { return {}; }
 
 }  // namespace dalvecor::platform

@@ -48,6 +48,10 @@ class WindowsFileSystem : public FileSystem {
   HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
   HostResult Sync(FileHandle handle) override;
   HostResult Close(FileHandle handle) override;
+
+  HostResult SetLength(FileHandle handle, std::int64_t length) override;
+  HostResult RemoveFile(const std::string& name) override;
+  HostResult SyncDirectoryOf(const std::string& name) override;
 };
 
 }  // namespace dalvecor::platform

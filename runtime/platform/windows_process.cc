@@ -144,6 +144,8 @@ void WindowsProcess::HoldTerminationSignals() {
   holding.store(true);
 }
 
+bool WindowsProcess::TerminationSignalPending() { return held_event.load() >= 0; }
+
 void WindowsProcess::ReleaseTerminationSignals() {
   holding.store(false);
   if (held_event.load() < 0) return;

@@ -40,6 +40,7 @@ class WindowsProcess : public Process {
   void UnlockRun() override;
   void HoldTerminationSignals() override;
   void ReleaseTerminationSignals() override;
+  bool TerminationSignalPending() override;
   [[noreturn]] void Exit(int status) override;
 
  private:

@@ -30,8 +30,8 @@ bool SameText(const Text& a, const Text& b) { return a == b; }
 // fewer than 16 bytes are looked at in a copy filled up with a byte that is
 // none of those sought.
 bool AnyControlByteOr(std::string_view bytes, char a, char b) {
-  const std::size_t n = bytes.size();
 #if defined(__SSE2__)
+  const std::size_t n = bytes.size();
   const __m128i last_control = _mm_set1_epi8(0x1F);
   const __m128i first = _mm_set1_epi8(a);
   const __m128i second = _mm_set1_epi8(b);

@@ -74,16 +74,8 @@ TEST(AccessTimeEndToEndTest, AUserWhoDoesNotOwnTheFilesReadsThemAsBefore) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   // A copy the unprivileged user can reach, wherever the build lives.
   ScratchDirectory bin;
-  {
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin.Write("dalvecor", bytes.str());
-  }
-  ASSERT_EQ(::chmod(bin.PathOf("dalvecor").c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(bin.path().c_str(), 0755), 0);
   RunOptions options;
-  options.program = bin.PathOf("dalvecor");
+  options.program = CopyProgramForEveryUser(bin);
   // The clock is frozen for the program only: the clock library's shared
   // memory, made by setpriv as root, would be out of the user's reach.
   const std::string frozen = options.frozen_time;

@@ -107,7 +107,8 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
         if (usage.empty()) usage = result.standard_output;
         EXPECT_EQ(result.standard_output, usage) << "every spelling shows the same text";
       } else {
-        EXPECT_EQ(result.standard_output, "dalvecor " + version + "\n" + kVersionTail);
+        EXPECT_EQ(result.standard_output,
+                  HostLineEnds("dalvecor " + version + "\n" + kVersionTail));
       }
       EXPECT_EQ(dir.Read("KENWALLO.LOG"), kLog);
       if (history_exists) {
@@ -117,6 +118,17 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
       }
     }
   }
+  // Its lines end as the host's do, CR LF on Windows, and nowhere else is a
+  // carriage return.
+  ASSERT_FALSE(usage.empty());
+  std::string lf;
+  for (std::size_t at = 0; at < usage.size(); ++at) {
+    if (TestsWindowsProgram() && usage.compare(at, 2, "\r\n") == 0) continue;
+    lf += usage[at];
+  }
+  EXPECT_EQ(usage, HostLineEnds(lf));
+  EXPECT_EQ(lf.find('\r'), std::string::npos);
+  usage = lf;
   // What it reads and writes, how to ask, what is refused, and where the
   // manual is, as its last line: the manual page, or the text file beside
   // dalvecor.exe in the Windows package. The text may wrap anywhere.
@@ -129,7 +141,6 @@ TEST(CommandLineEndToEndTest, RequestsAreAnsweredWithoutARun) {
   const std::string manual =
       TestsWindowsProgram() ? "dalvecor.txt, beside dalvecor.exe" : "man dalvecor";
   EXPECT_TRUE(usage.ends_with("\nFull documentation: " + manual + "\n")) << usage;
-  EXPECT_EQ(usage.find('\r'), std::string::npos);
 }
 
 // A mistyped request must not run the tally: it would count the whole log

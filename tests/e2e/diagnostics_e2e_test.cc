@@ -1,7 +1,9 @@
 // What the program says on standard error, end to end: one line beginning
 // "dalvecor: " with every fatal report, and with the not-found message when
-// the log is there but cannot be read; a warning for a log whose lines end in
-// LF alone; nothing for a normal run. Standard output, the exit status and
+// the log is there but cannot be read (which ends with status 1, a missing
+// log with 0); a warning for a log whose lines end in LF alone, and for an
+// elapsed time that is not two-digit minutes and seconds; nothing for a
+// normal run. Bytes from the log are quoted as C escapes. Standard output and
 // the history stay as they always were, byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -100,8 +102,26 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        {},
        FatalReport("Type mismatch", "0320"),
        1,
-       kOldHistory + Record(kLine, " 45", " 7"),
+       kOldHistory,  // the first line's record is taken back with the run
        "dalvecor: KENWALLO.LOG line 3: elapsed time \"00:%1:17\" is not minutes and seconds\n"},
+      // Every byte the terminal would act on is written as its escape.
+      {"an elapsed time of control bytes",
+       Crlf("Call ended  Elapsed: \x1b[J\n\a\x9b%1"),
+       kOldHistory,
+       {},
+       FatalReport("Type mismatch", "0310"),
+       1,
+       kOldHistory,
+       "dalvecor: KENWALLO.LOG line 1: elapsed time \"\\033[J\\n\\a\\233%1\" is not minutes and "
+       "seconds\n"},
+      {"a log line too long before the first elapsed line",
+       Crlf(std::string(32767, 'x')) + Crlf(kLine),
+       kOldHistory,
+       {},
+       kNotFoundMessage,
+       1,
+       kOldHistory,
+       "dalvecor: KENWALLO.LOG line 1: the line is 32767 bytes or longer\n"},
       {"a log line the history could not read back",
        Crlf("Call, \"ended  Elapsed: 00:04:17"),
        kOldHistory,
@@ -120,8 +140,9 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        0,
        kOldHistory + Record("CONNECT 2400\n" + kLine, " 45", " 7"),
        kLfWarning},
-      // Its field "CARRIER\n" adds nothing, and the record, whose LF before
-      // the CR ends no item, reads back to the same total.
+      // Said before anything else; its field "CARRIER\n" adds nothing, and
+      // the record, whose LF before the CR ends no item, reads back to the
+      // same total.
       {"a log whose lines end in LF",
        "CONNECT 2400\n" + kLine + "\nNO CARRIER\n",
        kOldHistory,
@@ -129,7 +150,9 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
        "",
        0,
        kOldHistory + Record("CONNECT 2400\n" + kLine + "\nNO CARRIER\n", " 40", " 50"),
-       kLfWarning},
+       kLfWarning +
+           "dalvecor: KENWALLO.LOG line 1: warning: elapsed time \"CARRIER\\n\" is not two-digit "
+           "minutes and seconds; counted as 0 minutes and 0 seconds\n"},
       // A CR ends the first line: no warning, though the LF stays in it.
       {"a log with an LF and a CR",
        "CONNECT 2400\n" + Crlf(kLine),
@@ -143,20 +166,42 @@ TEST(DiagnosticsEndToEndTest, WhatTheProgramMeetsIsNamedWithItsLine) {
   for (const Fault& fault : faults) ExpectFault(fault);
 }
 
+// Counted as the number reading reads them, each with its warning, at once:
+// the run then goes on to the end.
+TEST(DiagnosticsEndToEndTest, AnElapsedTimeNotOfTwoDigitsIsCountedAndWarnedOf) {
+  const std::string spaced = "Call ended  Elapsed: 00:12:34 ";
+  const std::string letters = "Call ended  Elapsed: 00:ab:cd";
+  const std::string negative = "Call ended  Elapsed: 00:-5:00";
+  ExpectFault({"three fields",
+               Crlf(spaced) + Crlf(kLine) + Crlf(letters) + Crlf("NO CARRIER") + Crlf(negative),
+               kOldHistory,
+               {},
+               "",
+               0,
+               kOldHistory + Record(spaced, " 42", " 54") + Record(kLine, " 47", " 11") +
+                   Record(letters, " 47", " 11") + Record(negative, " 42", " 11"),
+               "dalvecor: KENWALLO.LOG line 1: warning: elapsed time \"0:12:34 \" is not "
+               "two-digit minutes and seconds; counted as 2 minutes and 4 seconds\n"
+               "dalvecor: KENWALLO.LOG line 3: warning: elapsed time \"00:ab:cd\" is not "
+               "two-digit minutes and seconds; counted as 0 minutes and 0 seconds\n"
+               "dalvecor: KENWALLO.LOG line 5: warning: elapsed time \"00:-5:00\" is not "
+               "two-digit minutes and seconds; counted as -5 minutes and 0 seconds\n"});
+}
+
 // Refusals of the host's: the file, what was being done and the host's own
 // reason, as POSIX says it.
 TEST(DiagnosticsEndToEndTest, HostRefusalsNameTheFileTheStepAndTheReason) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the host's reasons are POSIX's words here";
   const Fault faults[] = {
       {"a log that is a directory", "", kOldHistory,
-       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFoundMessage, 0,
+       [](const ScratchDirectory& dir) { MakeDirectory(dir, "KENWALLO.LOG"); }, kNotFoundMessage, 1,
        kOldHistory, "dalvecor: KENWALLO.LOG: cannot open for reading: it is a directory\n"},
       // Refused for reading as a directory (75), then for appending by the
       // host: that refusal ends the run.
       {"a history that is a directory", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) { MakeDirectory(dir, "DALVECOR.LOG"); },
-       FatalReport("Path/File access error", "0500"), 1, std::nullopt,
-       "dalvecor: DALVECOR.LOG: cannot open for appending: Is a directory\n"},
+       FatalReport("Path/File access error", "0210"), 1, std::nullopt,
+       "dalvecor: DALVECOR.LOG: cannot open for reading: it is a directory\n"},
       {"a history that is a link to nowhere", Crlf(kLine), std::nullopt,
        [](const ScratchDirectory& dir) {
          ASSERT_EQ(::symlink("gone/NOWHERE", dir.PathOf("DALVECOR.LOG").c_str()), 0);
@@ -179,13 +224,7 @@ class UnprivilegedDiagnosticsTest : public ::testing::Test {
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin_.Write("dalvecor", bytes.str());
-    ASSERT_EQ(::chmod(bin_.PathOf("dalvecor").c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(bin_.path().c_str(), 0755), 0);
-    options_.program = bin_.PathOf("dalvecor");
+    options_.program = CopyProgramForEveryUser(bin_);
     options_.command_prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
     const RunOptions defaults;
     options_.frozen_time = "";
@@ -213,15 +252,18 @@ TEST_F(UnprivilegedDiagnosticsTest, PermissionRefusals) {
   const std::string refused = FatalReport("Path/File access error", "0500");
   const Fault faults[] = {
       {"a log the user may not read", Crlf(kLine), kOldHistory, Modes(0777, 0666, 0600),
-       kNotFoundMessage, 0, kOldHistory,
+       kNotFoundMessage, 1, kOldHistory,
        "dalvecor: KENWALLO.LOG: cannot open for reading: Permission denied\n"},
-      {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644), refused, 1,
-       kOldHistory, "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
-      {"a history writable but not readable", Crlf(kLine), kOldHistory, Modes(0777, 0622, 0644),
-       refused, 1, kOldHistory,
+      {"a read-only history", Crlf(kLine), kOldHistory, Modes(0777, 0644, 0644),
+       FatalReport("Path/File access error", "0400"), 1, kOldHistory,
        "dalvecor: DALVECOR.LOG: cannot open for appending: Permission denied\n"},
+      {"a history writable but not readable", Crlf(kLine), kOldHistory, Modes(0777, 0622, 0644),
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory,
+       "dalvecor: DALVECOR.LOG: cannot open for reading: Permission denied\n"},
       {"no history in a directory the user may not write", Crlf(kLine), std::nullopt,
        Modes(0755, std::nullopt, 0644), refused, 1, std::nullopt,
+       "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (Permission denied); should "
+       "this run not finish, it cannot be taken back\n"
        "dalvecor: DALVECOR.LOG: cannot create: Permission denied\n"},
   };
   for (const Fault& fault : faults) ExpectFault(fault, options_);
@@ -251,7 +293,11 @@ TEST(DiagnosticsEndToEndTest, AFullDiskIsNamedAtTheWriteThatFailed) {
   const RunResult result = RunDalvecor(dir);
   EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
   EXPECT_EQ(result.exit_status, 1);
+  // No room for the run's note either: the run goes on without it, says so,
+  // and cannot take back the empty history it made.
   EXPECT_EQ(result.standard_error,
+            "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (No space left on "
+            "device); should this run not finish, it cannot be taken back\n"
             "dalvecor: DALVECOR.LOG: cannot write: No space left on device\n");
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), "");
 }
@@ -274,14 +320,27 @@ TEST(DiagnosticsEndToEndTest, OnATerminalTheReportComesFirstThenTheLineThenThePr
     ::execve(argv[0], argv, envp);
     ::_exit(127);
   }
+  // The prompt discards keys typed ahead of it, so a key that arrives
+  // between the prompt's text and its read is lost: while the program shows
+  // nothing more and has not ended, the key is typed again.
   std::string seen;
   bool key_sent = false;
+  int quiet_rounds = 0;
   for (;;) {
     pollfd fd{master, POLLIN, 0};
-    if (::poll(&fd, 1, 10000) <= 0) break;
+    const int ready = ::poll(&fd, 1, 500);
+    if (ready < 0) break;
+    if (ready == 0) {
+      if (++quiet_rounds > 20) break;
+      if (key_sent) {
+        ASSERT_EQ(::write(master, "x", 1), 1);
+      }
+      continue;
+    }
     char buffer[1024];
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n <= 0) break;
+    quiet_rounds = 0;
     seen.append(buffer, static_cast<std::size_t>(n));
     if (!key_sent && seen.find("Hit any key") != std::string::npos) {
       ASSERT_EQ(::write(master, "x", 1), 1);

@@ -27,11 +27,13 @@ TEST_F(DriverEndToEndTest, MissingLogShowsOnlyTheNotFoundMessage) {
   EXPECT_TRUE(dir_.Names().empty()) << "no history file is created";
 }
 
+// Not found, as far as the message goes; but a log is there, and the run
+// fails.
 TEST_F(DriverEndToEndTest, LogThatIsADirectoryIsNotFound) {
   ASSERT_EQ(::mkdir(dir_.PathOf("KENWALLO.LOG").c_str(), 0755), 0);
   const RunResult result = Run();
   EXPECT_EQ(result.standard_output, kNotFoundMessage);
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 1);
   EXPECT_FALSE(dir_.Exists("DALVECOR.LOG"));
 }
 

@@ -143,7 +143,8 @@ TEST(HostileEnvironmentEndToEndTest, AStandardOutputNobodyReads) {
       // The start-up's echo is the first thing written, before any file.
       {"the start-up's echo", {"NO87=x87"}, two_lines, 0, kTwoRecords},
       {"the not-found line", {}, "", 0, ""},
-      {"a fatal report", {}, kEndsInAReport, 1, kTwoRecords},
+      // The run's end takes back the history it created.
+      {"a fatal report", {}, kEndsInAReport, 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,6 +233,10 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
   if (TestsWindowsProgram()) {
     GTEST_SKIP() << "a POSIX address-space limit (RLIMIT_AS): wine reserves the Windows "
                     "address space up front, so the sweep would measure wine, not the program";
+  }
+  if (!Launcher().empty()) {
+    GTEST_SKIP() << "an address-space limit under qemu-user would measure the emulator, which "
+                    "reserves the guest's address space up front, not the program";
   }
   std::string earlier = kHeader;
   for (int i = 0; i < 30; ++i)

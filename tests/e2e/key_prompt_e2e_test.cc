@@ -17,10 +17,11 @@ namespace {
 
 // Reads from the terminal's master side until `wanted` has been seen or the
 // child closed it; gives everything read.
-std::string ReadUntil(int master, std::string& seen, const std::string& wanted) {
+std::string ReadUntil(int master, std::string& seen, const std::string& wanted,
+                      int quiet_ms = 10000) {
   while (seen.find(wanted) == std::string::npos) {
     pollfd fd{master, POLLIN, 0};
-    if (::poll(&fd, 1, 10000) <= 0) break;
+    if (::poll(&fd, 1, quiet_ms) <= 0) break;
     char buffer[1024];
     const ssize_t n = ::read(master, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -86,10 +87,18 @@ TEST(KeyPromptEndToEndTest, FatalEndOnAConsoleWaitsForOneUnechoedKey) {
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0);
 
-  // Ctrl-C is just a key here.
-  ASSERT_EQ(::write(master, "\x03", 1), 1);
-  ReadUntil(master, seen, "\n\n");  // let the final line end through
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  // Ctrl-C is just a key here. A key that comes before the prompt's discard
+  // of typed-ahead keys (a busy machine) is lost, so it is typed again while
+  // the program still waits.
+  bool ended = false;
+  for (int tries = 0; tries < 20 && !ended; ++tries) {
+    ASSERT_EQ(::write(master, "\x03", 1), 1);
+    ReadUntil(master, seen, "\n\n", 500);  // let the final line end through
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+  }
+  if (!ended) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
   ::close(master);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);

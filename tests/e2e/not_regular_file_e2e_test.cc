@@ -1,8 +1,9 @@
 // Special files on the real file system, end to end: a FIFO, a device or a
 // socket as the log or the history, or a symbolic link to one. None is read
 // or written; each run ends at once, within its time limit. The log is "not
-// found"; the history is refused as access denied at the previous-total read
-// and again by the restart path, whose refusal is fatal.
+// found", and the run fails as a log that is there but cannot be read; the
+// history is refused as access denied at the previous-total read and again by
+// the restart path, whose refusal is fatal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -27,7 +28,7 @@ namespace {
 const std::string kLine = "Call ended  Elapsed: 00:04:17";
 const std::string kRefused =
     "\r\nPath/File access error in line No line number in module DALVECOR at address "
-    "1000:0500\r\n";
+    "1000:0210\r\n";
 
 // A descriptor the test holds while the program runs, closed after it.
 class Descriptor {
@@ -124,10 +125,18 @@ TEST(SpecialFileEndToEndTest, NeitherFileIsEverASpecialFile) {
       continue;
     }
     EXPECT_EQ(result.signal, 0);
-    EXPECT_EQ(result.standard_output, is_log ? kNotFoundMessage : kRefused);
+    // Wine refuses a socket's opening with a reason of its own, not as a
+    // special file: a host failure, which ends the run at the reading.
+    const bool wine_socket =
+        TestsWindowsProgram() && std::string(c.name) == "a socket as the history";
+    EXPECT_EQ(result.standard_output,
+              is_log        ? kNotFoundMessage
+              : wine_socket ? "\r\nFile not found in line No line number in module DALVECOR at "
+                              "address 1000:0210\r\n"
+                            : kRefused);
     EXPECT_TRUE(OnlyProgramLines(result.standard_error) && !result.standard_error.empty())
         << "the refusal is said: " << result.standard_error;
-    EXPECT_EQ(result.exit_status, is_log ? 0 : 1);
+    EXPECT_EQ(result.exit_status, 1);
 
     // The special file is left as it was, and nothing is made beside it.
     struct stat after {};
@@ -169,7 +178,7 @@ TEST(SpecialFileEndToEndTest, ADeviceThatIsNotPresentIsUnavailable) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.standard_output,
             "\r\nDevice unavailable in line No line number in module DALVECOR at address "
-            "1000:0500\r\n");
+            "1000:0210\r\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 

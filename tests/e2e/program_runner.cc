@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -79,7 +80,7 @@ std::vector<std::string> ScratchDirectory::Names() const {
   if (DIR* dir = ::opendir(path_.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (name != "." && name != ".." && name != kRunLockFile) names.push_back(name);
     }
     ::closedir(dir);
   }
@@ -135,6 +136,24 @@ const std::string& ProgramUnderTest() {
     return Launcher().empty() || chosen.empty() ? std::string(DALVECOR_BINARY) : chosen;
   }();
   return program;
+}
+
+std::string CopyProgramForEveryUser(ScratchDirectory& bin) {
+  std::ifstream built(ProgramUnderTest(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << built.rdbuf();
+  if (!built) throw std::runtime_error("cannot read " + ProgramUnderTest());
+  bin.Write("dalvecor", bytes.str());
+  if (::chmod(bin.PathOf("dalvecor").c_str(), 0755) != 0 ||
+      ::chmod(bin.path().c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot let every user run " + bin.PathOf("dalvecor"));
+  }
+  return bin.PathOf("dalvecor");
+}
+
+bool TestsWindowsProgram() {
+  static const bool windows = !Launcher().empty() && ProgramUnderTest().ends_with(".exe");
+  return windows;
 }
 
 std::vector<std::string> ProgramCommand(const std::string& program) {
@@ -455,7 +474,31 @@ std::vector<RunResult> RunDalvecorTogether(const ScratchDirectory& directory,
   CollectAll(children);
   std::vector<RunResult> results;
   for (Child& child : children) results.push_back(std::move(child.result));
+  if (TestsWindowsProgram()) {
+    for (RunResult& result : results) {
+      std::string& text = result.standard_error;
+      std::string lf;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
+        if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) {
+          ADD_FAILURE() << "a line on standard error ends in a line feed alone:\n" << text;
+        }
+        lf += text[at];
+      }
+      text = lf;
+    }
+  }
   return results;
+}
+
+std::string HostLineEnds(const std::string& text) {
+  if (!TestsWindowsProgram()) return text;
+  std::string ended;
+  for (const char byte : text) {
+    if (byte == '\n') ended += '\r';
+    ended += byte;
+  }
+  return ended;
 }
 
 }  // namespace dalvecor::e2e

@@ -8,7 +8,8 @@
 // The same cases test the Windows build: with DALVECOR_E2E_LAUNCHER set (the
 // Windows build's wine-run) the program is DALVECOR_E2E_PROGRAM
 // (dalvecor.exe), started through the launcher. Cases that need what only a
-// POSIX host has skip themselves there, with their reason.
+// POSIX host has skip themselves there, with their reason. The Linux builds
+// for other architectures run the same way, through their emulator.
 #ifndef DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 #define DALVECOR_TESTS_E2E_PROGRAM_RUNNER_H_
 
@@ -21,11 +22,17 @@ namespace dalvecor::e2e {
 
 struct RunResult {
   std::string standard_output;
+  // The Windows program's lines here end in CR LF, and are given with LF
+  // alone, as the POSIX program writes them; a line of it that ends in a line
+  // feed alone fails the test.
   std::string standard_error;
   int exit_status = -1;    // when it exited
   int signal = 0;          // when a signal ended it
   bool timed_out = false;  // killed (SIGKILL) after RunOptions::timeout_seconds
 };
+
+// The file beside the history that the POSIX program locks for its run lock.
+inline constexpr const char* kRunLockFile = "DALVECOR.LCK";
 
 class ScratchDirectory {
  public:
@@ -39,7 +46,8 @@ class ScratchDirectory {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
-  std::vector<std::string> Names() const;  // sorted
+  // Sorted, the run lock file aside: a run that locks leaves it in place.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;
@@ -80,12 +88,24 @@ struct RunOptions {
 // DALVECOR_E2E_LAUNCHER: "" for the built program itself.
 const std::string& Launcher();
 
-// Whether the program under test is the Windows build.
-inline bool TestsWindowsProgram() { return !Launcher().empty(); }
+// Whether the program under test is the Windows build (dalvecor.exe through
+// wine-run); a Linux build for another architecture also runs through a
+// launcher (an emulator), and is a POSIX program like the built one.
+bool TestsWindowsProgram();
+
+// `text` with its lines ended as the program under test ends the lines of
+// its help and version: CR LF for the Windows program, LF otherwise.
+std::string HostLineEnds(const std::string& text);
 
 // The program under test, from DALVECOR_E2E_PROGRAM when a launcher starts
 // it, else the built dalvecor.
 const std::string& ProgramUnderTest();
+
+// Copies the program under test into `bin` as "dalvecor", where every user
+// may run it (the file and the directory 0755), wherever the build lives:
+// for the runs as another user. Gives the copy's path; throws when the
+// program cannot be copied.
+std::string CopyProgramForEveryUser(ScratchDirectory& bin);
 
 // The command that starts `program` ("" for the program under test): the
 // launcher, if any, then the program.

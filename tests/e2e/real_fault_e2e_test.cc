@@ -47,13 +47,7 @@ class UnprivilegedRunTest : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
     if (::access(kUnprivileged[0], X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
     // A copy the unprivileged user can reach, wherever the build lives.
-    std::ifstream built(DALVECOR_BINARY, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << built.rdbuf();
-    bin_.Write("dalvecor", bytes.str());
-    SetMode(bin_, "dalvecor", 0755);
-    SetMode(bin_, "", 0755);
-    options_.program = bin_.PathOf("dalvecor");
+    options_.program = CopyProgramForEveryUser(bin_);
     options_.command_prefix.assign(std::begin(kUnprivileged), std::end(kUnprivileged));
     // The clock is frozen for the program only: the clock library's shared
     // memory, made by setpriv as root, would be out of the user's reach.
@@ -94,19 +88,20 @@ TEST_F(UnprivilegedRunTest, AHistoryTheUserMayNotWrite) {
       // Whether the user can run at all: everything permitted.
       {"all permitted", 0777, 0666, 0644, "", 0, kOldHistory + Record(kLine, " 45", " 7")},
       // The previous-total read works; the record's opening is refused for
-      // reading and writing, and for writing only (75), and so is the
-      // restart path's.
-      {"a read-only history", 0777, 0644, 0644, refused, 1, kOldHistory},
-      // The opening for reading is refused already (75); the restart path's
-      // opening then fails the same way.
-      {"a history neither readable nor writable", 0777, 0600, 0644, refused, 1, kOldHistory},
-      // Writing only would be allowed, but appending needs the end read.
-      {"a history writable but not readable", 0777, 0622, 0644, refused, 1, kOldHistory},
+      // reading and writing, and for writing only (75), and that ends the run.
+      {"a read-only history", 0777, 0644, 0644, FatalReport("Path/File access error", "0400"), 1,
+       kOldHistory},
+      // The opening for reading is refused already (75), and ends the run.
+      {"a history neither readable nor writable", 0777, 0600, 0644,
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory},
+      {"a history writable but not readable", 0777, 0622, 0644,
+       FatalReport("Path/File access error", "0210"), 1, kOldHistory},
       // No file: 53, and the restart path may not create one.
       {"no history in a directory the user may not write", 0755, std::nullopt, 0644, refused, 1,
        std::nullopt},
-      // Any error before the first elapsed line is "not found".
-      {"a log the user may not read", 0777, 0666, 0600, kNotFoundMessage, 0, kOldHistory},
+      // Any error before the first elapsed line is "not found"; a log that
+      // is there fails all the same.
+      {"a log the user may not read", 0777, 0666, 0600, kNotFoundMessage, 1, kOldHistory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,10 +138,10 @@ TEST(RealFaultEndToEndTest, ALogOrAHistoryThatIsADirectory) {
     int status;
   };
   const Case cases[] = {
-      {"the log", "KENWALLO.LOG", kNotFoundMessage, 0},
-      // Opened for reading, it is refused as a directory (75); the restart
-      // path's opening for appending is refused too.
-      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0500"), 1},
+      {"the log", "KENWALLO.LOG", kNotFoundMessage, 1},
+      // Opened for reading, it is refused as a directory (75), and that ends
+      // the run: it is there, so it is not started afresh.
+      {"the history", "DALVECOR.LOG", FatalReport("Path/File access error", "0210"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,14 +204,16 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
   struct Case {
     const char* name;
     std::optional<std::string> before;
+    std::string screen;
     std::string after;
   };
   const Case cases[] = {
       // 61 at the record's close, with the 40 bytes that fit in the file;
-      // the restart path's header line cannot be written: that 61 is fatal.
-      {"the record does not fit", history, history + record.substr(0, 40)},
+      // no header line follows.
+      {"the record does not fit", history, FatalReport("Disk full", "0440"),
+       history + record.substr(0, 40)},
       // The restart path creates the file, but its header line has no room.
-      {"no room for the header line", std::nullopt, ""},
+      {"no room for the header line", std::nullopt, FatalReport("Disk full", "0520"), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +225,7 @@ TEST(RealFaultEndToEndTest, AFullDisk) {
     disk.Fill();
 
     const RunResult result = RunDalvecor(dir);
-    EXPECT_EQ(result.standard_output, FatalReport("Disk full", "0520"));
+    EXPECT_EQ(result.standard_output, c.screen);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), c.after);
     EXPECT_EQ(dir.Read("KENWALLO.LOG"), Crlf(kLine));

@@ -5,14 +5,20 @@
 // made one at a time. A run that has to wait says so once on standard error,
 // and completes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/history_fixtures.h"
 #include "tests/e2e/program_runner.h"
+#include "tests/fakes/fatal_report.h"
 
 namespace dalvecor::e2e {
 namespace {
@@ -122,6 +128,131 @@ TEST(RunLockEndToEndTest, ARunWithNoElapsedLineNeverWaits) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_error, "");
   EXPECT_FALSE(dir.Exists("DALVECOR.LOG"));
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Directories the user may not read: root reads every directory, so these
+// runs are made as the user "nobody".
+class UnreadableDirectoryRunLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TestsWindowsProgram()) GTEST_SKIP() << "setpriv runs only the POSIX program";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
+    if (::access(DALVECOR_SETPRIV, X_OK) != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
+    if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
+    // A copy the unprivileged user can reach, wherever the build lives.
+    unprivileged_.program = CopyProgramForEveryUser(bin_);
+    // The clock is frozen for the program only: the clock library's shared
+    // memory, made by setpriv as root, would be out of the user's reach.
+    const RunOptions defaults;
+    unprivileged_.frozen_time = "";
+    unprivileged_.command_prefix = {DALVECOR_SETPRIV,
+                                    "--reuid=65534",
+                                    "--regid=65534",
+                                    "--clear-groups",
+                                    "/usr/bin/env",
+                                    "LD_PRELOAD=" + FakeTimeLibrary(),
+                                    "FAKETIME=" + defaults.frozen_time,
+                                    "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                                    "FAKETIME_NO_CACHE=1"};
+  }
+
+  // The history as runs one at a time leave it; a directory of the user's
+  // holding the log and the history before the runs.
+  static std::string HistoryOfRunsOneAtATime(const std::string& log, int runs) {
+    ScratchDirectory one_at_a_time;
+    one_at_a_time.Write("KENWALLO.LOG", log);
+    one_at_a_time.Write("DALVECOR.LOG", kEarlierHistory);
+    for (int run = 0; run < runs; ++run) {
+      if (RunDalvecor(one_at_a_time).exit_status != 0) return "a run one at a time failed";
+    }
+    return one_at_a_time.Read("DALVECOR.LOG");
+  }
+  static void Prepare(const ScratchDirectory& dir, const std::string& log) {
+    dir.Write("KENWALLO.LOG", log);
+    dir.Write("DALVECOR.LOG", kEarlierHistory);
+    ASSERT_EQ(::chmod(dir.PathOf("KENWALLO.LOG").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.PathOf("DALVECOR.LOG").c_str(), 0666), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+  }
+
+  ScratchDirectory bin_;
+  RunOptions unprivileged_;
+};
+
+// Written and searched, never read (mode 0300): the runs take turns by the
+// lock file beside the history, which stays there for the next runs.
+TEST_F(UnreadableDirectoryRunLockTest, RunsInADirectoryTheyCannotReadTakeTurns) {
+  const std::string log = LogOf(2000);
+  const int runs = 4;
+  const std::string expected = HistoryOfRunsOneAtATime(log, runs);
+  ScratchDirectory together;
+  Prepare(together, log);
+  ASSERT_EQ(::chmod(together.path().c_str(), 0300), 0);
+  const std::vector<RunResult> results =
+      RunDalvecorTogether(together, std::vector<RunOptions>(runs, unprivileged_));
+  ASSERT_EQ(::chmod(together.path().c_str(), 0755), 0);
+  for (const RunResult& result : results) {
+    if (result.exit_status == 126 || result.exit_status == 127) {
+      GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
+    }
+    EXPECT_EQ(result.exit_status, 0);
+    if (!result.standard_error.empty()) {
+      EXPECT_EQ(result.standard_error,
+                "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
+    }
+  }
+  const std::string history = together.Read("DALVECOR.LOG");
+  ASSERT_EQ(history.size(), expected.size());
+  ASSERT_TRUE(history == expected) << "the history differs from that of runs one at a time";
+  EXPECT_TRUE(together.Exists(kRunLockFile));
+}
+
+// Searched only (mode 0100): no lock file and no run note can be made and the
+// directory cannot be opened, so the run says that it goes on unlocked and
+// without its note, and does.
+TEST_F(UnreadableDirectoryRunLockTest, ARunWithNoLockToBeHadSaysSoAndCompletes) {
+  const std::string log = LogOf(3);
+  const std::string expected = HistoryOfRunsOneAtATime(log, 1);
+  ScratchDirectory dir;
+  Prepare(dir, log);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0100), 0);
+  const RunResult result = RunDalvecor(dir, unprivileged_);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (result.exit_status == 126 || result.exit_status == 127) {
+    GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
+  }
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            "dalvecor: no run lock can be had for DALVECOR.LOG here; this run goes on "
+            "unlocked\n"
+            "dalvecor: DALVECOR.RUN: warning: cannot keep the run's note (Permission denied); "
+            "should this run not finish, it cannot be taken back\n");
+  EXPECT_EQ(dir.Read("DALVECOR.LOG"), expected);
+  EXPECT_FALSE(dir.Exists(kRunLockFile));
+}
+
+// The same directory, with the history spelt in lower case: it cannot be
+// found without a listing, so the run ends with the report and creates no
+// second history beside it.
+TEST_F(UnreadableDirectoryRunLockTest, AHistorySpeltOtherwiseIsNeverPassedOver) {
+  ScratchDirectory dir;
+  Prepare(dir, LogOf(1));
+  ASSERT_EQ(::rename(dir.PathOf("DALVECOR.LOG").c_str(), dir.PathOf("dalvecor.log").c_str()), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0300), 0);
+  const RunResult result = RunDalvecor(dir, unprivileged_);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  if (result.exit_status == 126 || result.exit_status == 127) {
+    GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
+  }
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_output, fakes::FatalReport("Path/File access error", "0500"));
+  EXPECT_EQ(result.standard_error,
+            "dalvecor: DALVECOR.LOG: cannot list the directory for its spelling: Permission "
+            "denied\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"KENWALLO.LOG", "dalvecor.log"}));
+  EXPECT_EQ(dir.Read("dalvecor.log"), kEarlierHistory);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // each signal that ends a process without a fault behind it (interrupt,
 // terminate, hang-up, quit, the user, timer and resource signals, the
 // real-time ones) at points of a run over a log of many elapsed lines. A
-// signal that comes while a record or header line is being appended waits
-// until that file is closed, then ends the program: the history always ends
-// with a whole entry, a prefix of what an undisturbed run writes, and the exit
-// status names the signal. SIGKILL, which nothing holds, may cut a record;
-// the next run goes on from the last whole total.
+// signal waits until the record being appended is closed; the run's end then
+// takes its appends back, and the signal ends the program: the history is as
+// before the run (here: there is none), and the exit status names the
+// signal. SIGKILL, which nothing holds, may leave a run's records and its
+// note; the next run takes that run back before it reads, so every elapsed
+// line counts once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -58,15 +59,32 @@ std::vector<HeldSignal> HeldSignals() {
        }) {
     signals.push_back({number, 3});
   }
-  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) signals.push_back({number, 1});
+  // Under qemu-user, a cross build's emulator, the first two real-time
+  // signals do not reach the program as themselves: the emulator maps the
+  // real-time signals between host and program, and keeps those for its own.
+  const int first_real_time = Launcher().empty() ? SIGRTMIN : SIGRTMIN + 2;
+  for (int number = first_real_time; number <= SIGRTMAX; ++number) signals.push_back({number, 1});
   return signals;
 }
 
+// The NUL-ended array of pointers that execve takes, over `strings`; made
+// before fork, as the child may not allocate.
+std::vector<char*> ExecArguments(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 // Starts the program in `directory`, with nothing to read and nowhere to
-// write but its files.
-pid_t StartDalvecor(const ScratchDirectory& directory) {
+// write but its files; `ignored`, when set, is a signal it starts with
+// ignored, as under nohup.
+pid_t StartDalvecor(const ScratchDirectory& directory, int ignored = 0) {
   std::vector<std::string> environment = ProgramEnvironment(RunOptions{});
-  std::string program = DALVECOR_BINARY;
+  // The program under test, through its launcher when it has one (a cross
+  // build's emulator passes the signals on to it).
+  std::vector<std::string> command = ProgramCommand();
+  std::vector<char*> argv = ExecArguments(command);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -74,7 +92,7 @@ pid_t StartDalvecor(const ScratchDirectory& directory) {
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
     if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv = {program.data(), nullptr};
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -179,10 +197,8 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
 
       ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
       EXPECT_EQ(WTERMSIG(status), signal);
-      const std::string history = dir.Read("DALVECOR.LOG");
-      EXPECT_EQ(boundaries_.count(history.size()), 1u)
-          << "the history ends inside an entry, at byte " << history.size();
-      EXPECT_EQ(whole_.compare(0, history.size(), history), 0);
+      EXPECT_FALSE(dir.Exists("DALVECOR.LOG")) << "the run's history is taken back";
+      EXPECT_FALSE(dir.Exists("DALVECOR.RUN"));
       EXPECT_EQ(dir.Read("KENWALLO.LOG"), log_);
     }
   }
@@ -215,9 +231,10 @@ bool LastWholeTotal(const std::string& history, long* minutes, long* seconds) {
   return false;
 }
 
-// SIGKILL cannot be held: a run killed at any moment may leave a record cut
-// short. The next run goes on from the last whole total all the same.
-TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunGoesOnFromTheLastWholeTotal) {
+// SIGKILL cannot be held: a run killed at any moment leaves what it wrote and
+// its note. The next run takes it back first and counts every line once: a
+// killed run counts for nothing, one that had ended counts whole.
+TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunTakesTheKilledRunBack) {
   std::mt19937 random(20261224);
   const std::string second_log =
       Crlf("Elapsed: 00:02:30") + Crlf("Elapsed: 00:00:45") + Crlf("Elapsed: 00:10:59");
@@ -241,10 +258,11 @@ TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunGoesOnFromTheLastWholeTotal) {
     }
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const std::string killed = dir.Read("DALVECOR.LOG");
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string killed = dir.Exists("DALVECOR.LOG") ? dir.Read("DALVECOR.LOG") : "";
     cut_records += boundaries_.count(killed.size()) == 0 ? 1 : 0;
     long minutes = 0, seconds = 0;
-    LastWholeTotal(killed, &minutes, &seconds);
+    if (ended) LastWholeTotal(killed, &minutes, &seconds);
     for (const auto& line : added) {
       minutes += line[0];
       seconds += line[1];
@@ -258,13 +276,44 @@ TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunGoesOnFromTheLastWholeTotal) {
     const RunResult next = RunDalvecor(dir);
     EXPECT_EQ(next.exit_status, 0);
     const std::string history = dir.Read("DALVECOR.LOG");
-    ASSERT_EQ(history.compare(0, killed.size(), killed), 0) << "the killed run's bytes changed";
+    if (ended) {
+      ASSERT_EQ(history.compare(0, killed.size(), killed), 0) << "the whole run's bytes changed";
+    } else {
+      EXPECT_NE(next.standard_error.find("took back a run that did not finish"), std::string::npos)
+          << next.standard_error;
+      EXPECT_EQ(history.compare(0, kHeader.size(), kHeader), 0);
+    }
+    EXPECT_FALSE(dir.Exists("DALVECOR.RUN"));
     long final_minutes = -1, final_seconds = -1;
     ASSERT_TRUE(LastWholeTotal(history, &final_minutes, &final_seconds));
     EXPECT_EQ(final_minutes, minutes);
     EXPECT_EQ(final_seconds, seconds);
   }
   std::printf("runs killed inside an entry: %d of 12\n", cut_records);
+}
+
+// A signal ignored when the program started stays ignored: sent in the
+// middle of the run, it changes nothing, and the run ends well.
+TEST_F(SignalEndToEndTest, ASignalIgnoredAtStartStaysIgnored) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    ScratchDirectory dir;
+    dir.Write("KENWALLO.LOG", log_);
+    const pid_t pid = StartDalvecor(dir, signal);
+    int status = 0;
+    bool sent = false;
+    for (;;) {
+      if (!sent && SizeOf(dir.PathOf("DALVECOR.LOG")) >= static_cast<long>(whole_.size() / 3)) {
+        ::kill(pid, signal);
+        sent = true;
+      }
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      ::usleep(50);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(dir.Read("DALVECOR.LOG"), whole_);
+  }
 }
 
 }  // namespace

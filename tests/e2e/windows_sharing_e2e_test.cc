@@ -34,21 +34,21 @@ TEST(WindowsSharingEndToEndTest, AFileAnotherProgramHoldsIsSharedAsItAllows) {
     std::string history_after;
   };
   const Case cases[] = {
-      // The reading of the total is refused (70), and so is the restart
-      // path's opening for appending: that one ends the run.
+      // The reading of the total is refused (70): a host's refusal ends the
+      // run there.
       {"the history held with no sharing", "DALVECOR.LOG", "read-write", "none",
-       Report("Permission denied", "0500"), 1, kHistory},
+       Report("Permission denied", "0210"), 1, kHistory},
       // An editor that lets others only read: the total is read, the record
-      // cannot be appended (70 at its opening), nor the restart path's
-      // header line.
+      // cannot be appended (70 at its opening), and that ends the run.
       {"the history open where others may only read it", "DALVECOR.LOG", "read", "read",
-       Report("Permission denied", "0500"), 1, kHistory},
+       Report("Permission denied", "0400"), 1, kHistory},
       // A viewer that lets others read and write: the run is as any other.
       {"the history open where others may read and write it", "DALVECOR.LOG", "read", "read-write",
        "", 0, kHistory + Record(kLine, " 13", " 34")},
-      // The log cannot be read at all: as if it were missing.
+      // The log cannot be read at all: "not found", but it is there, and
+      // the run fails.
       {"the log held with no sharing", "KENWALLO.LOG", "read-write", "none",
-       "Kenwallo.LOG not found\r\n", 0, kHistory},
+       "Kenwallo.LOG not found\r\n", 1, kHistory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

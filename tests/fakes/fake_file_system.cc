@@ -108,6 +108,15 @@ void FakeFileSystem::Link(const std::string& existing, const std::string& name) 
   node->changed_ns = (now_ns_ += 1000);
 }
 
+void FakeFileSystem::SymbolicLink(const std::string& existing, const std::string& name,
+                                  bool owned_by_user) {
+  Link(existing, name);
+  auto made = entries_.find(name);
+  if (made != entries_.end()) {
+    made->second.link = owned_by_user ? LinkOwner::kUser : LinkOwner::kOtherUser;
+  }
+}
+
 void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
@@ -291,6 +300,11 @@ HostResult FakeFileSystem::Open(const std::string& name, OpenMode mode, FileHand
   std::shared_ptr<Node> node;
   if (HostCondition missing = Lookup(name, &node); missing != C::kNone)
     return Answer(call, missing);
+  if (const auto entry = entries_.find(name);
+      directory_shared_ && entry != entries_.end() && entry->second.link == LinkOwner::kOtherUser) {
+    call.result = C::kAccessDenied;
+    return {C::kAccessDenied, platform::kSharedDirectoryLinkReason};
+  }
   if (node->directory && mode != OpenMode::kRead) return Answer(call, C::kNotRegularFile);
   if (node->special && node->open_error != C::kNone) return Answer(call, node->open_error);
   const bool reads = mode != OpenMode::kWriteOnly;
@@ -418,6 +432,43 @@ HostResult FakeFileSystem::Close(FileHandle handle) {
   // As on the host, the handle is gone even when the close reports a failure.
   handles_.erase(handle);
   if (auto fault = Fire(FakeOp::kClose, name, mode)) return Answer(call, fault->error);
+  return {};
+}
+
+HostResult FakeFileSystem::SetLength(FileHandle handle, std::int64_t length) {
+  Handle* open = FindHandle(handle);
+  FakeCall& call = Record(FakeOp::kSetLength, open != nullptr ? open->name : std::string());
+  call.offset = length;
+  if (open == nullptr || length < 0) return Answer(call, C::kOther);
+  if (auto fault = Fire(FakeOp::kSetLength, open->name, open->mode)) {
+    return Answer(call, fault->error);
+  }
+  if (open->mode == OpenMode::kRead) return Answer(call, C::kAccessDenied);
+  Node& node = *open->node;
+  if (node.special || node.directory) return Answer(call, C::kNotRegularFile);
+  if (node.bytes.size() > static_cast<std::size_t>(length)) {
+    node.bytes.resize(static_cast<std::size_t>(length));
+    Touch(node);
+  }
+  return {};
+}
+
+HostResult FakeFileSystem::RemoveFile(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kRemoveFile, name);
+  if (auto fault = Fire(FakeOp::kRemoveFile, name)) return Answer(call, fault->error);
+  std::shared_ptr<Node> node;
+  if (HostCondition missing = Lookup(name, &node); missing != C::kNone) {
+    return Answer(call, missing);
+  }
+  if (node->directory) return Answer(call, C::kAccessDenied);
+  entries_.erase(name);
+  EntriesChanged();
+  return {};
+}
+
+HostResult FakeFileSystem::SyncDirectoryOf(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kSyncDirectory, name);
+  if (auto fault = Fire(FakeOp::kSyncDirectory, name)) return Answer(call, fault->error);
   return {};
 }
 

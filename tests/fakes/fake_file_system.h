@@ -49,6 +49,10 @@ enum class FakeOp {
   kIdentifyName,
   kSync,
   kClose,
+  // Taking a run back.
+  kSetLength,
+  kRemoveFile,
+  kSyncDirectory,
 };
 
 struct FakeFault {
@@ -111,6 +115,13 @@ class FakeFileSystem : public platform::FileSystem {
     misuse_handler_ = std::move(handler);
   }
 
+  // --- Links in shared directories ---
+  // A symbolic link to `existing`, made by the user running or by another;
+  // Open refuses another user's link while the directory is shared (others
+  // may write it), as the host does.
+  void SymbolicLink(const std::string& existing, const std::string& name, bool owned_by_user);
+  void SetDirectoryShared(bool shared) { directory_shared_ = shared; }
+
   bool Exists(const std::string& name) const;
   // Fails the test for a name that is not a file.
   std::string Contents(const std::string& name) const;
@@ -140,6 +151,12 @@ class FakeFileSystem : public platform::FileSystem {
   platform::HostResult Sync(platform::FileHandle handle) override;
   platform::HostResult Close(platform::FileHandle handle) override;
 
+  // Taking a run back. SetLength is recorded with the length as its offset;
+  // SyncDirectoryOf with the name it was given.
+  platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override;
+  platform::HostResult RemoveFile(const std::string& name) override;
+  platform::HostResult SyncDirectoryOf(const std::string& name) override;
+
  private:
   struct Node {
     bool directory = false;
@@ -153,9 +170,11 @@ class FakeFileSystem : public platform::FileSystem {
     bool readable = true;
     bool writable = true;
   };
+  enum class LinkOwner { kNone, kUser, kOtherUser };
   struct Entry {
     std::shared_ptr<Node> node;
-    std::uint64_t order;  // listings come in the order entries were made
+    std::uint64_t order;                // listings come in the order entries were made
+    LinkOwner link = LinkOwner::kNone;  // a symbolic link, and whose
   };
   struct Handle {
     std::shared_ptr<Node> node;
@@ -194,6 +213,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::optional<std::size_t> capacity_;
   std::optional<std::size_t> call_limit_;
   bool runaway_ = false;
+  bool directory_shared_ = false;
   std::function<void(const std::string&)> misuse_handler_;
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
   std::uint64_t next_inode_ = 100;

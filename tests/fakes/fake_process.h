@@ -42,12 +42,17 @@ class FakeProcess : public platform::Process {
     signal_events += "R";
     if (on_signal_event) on_signal_event('R');
   }
+  bool TerminationSignalPending() override {
+    signal_events += "?";
+    return signal_pending;
+  }
   [[noreturn]] void Exit(int status) override { throw ProcessExited{status}; }
 
   std::vector<std::string> environment;
   int holds = 0;
   int releases = 0;
-  std::string signal_events;  // H hold, R release, in order
+  std::string signal_events;    // H hold, R release, ? a look for a pending one, in order
+  bool signal_pending = false;  // a signal came during the hold
   std::function<void(char)> on_signal_event;
 
   bool lock_waits_long = false;  // another run holds the lock for a while

@@ -53,6 +53,15 @@ class FullRereadFileSystem : public platform::FileSystem {
   }
   platform::HostResult Sync(platform::FileHandle handle) override { return host_.Sync(handle); }
   platform::HostResult Close(platform::FileHandle handle) override { return host_.Close(handle); }
+  platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override {
+    return host_.SetLength(handle, length);
+  }
+  platform::HostResult RemoveFile(const std::string& name) override {
+    return host_.RemoveFile(name);
+  }
+  platform::HostResult SyncDirectoryOf(const std::string& name) override {
+    return host_.SyncDirectoryOf(name);
+  }
 
  private:
   // A change time no earlier look gave: the file seems changed every time.

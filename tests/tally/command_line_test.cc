@@ -63,11 +63,45 @@ TEST(CommandLineTest, EachAnswerHasItsStreamAndStatus) {
     EXPECT_EQ(console.standard_error,
               "dalvecor: unrecognized option '--bad'\n"
               "Try 'dalvecor --help' for more information.\n");
+    console.standard_error.clear();
+    EXPECT_EQ(Answer({"--\x1b]0;x\a\n"}, style, console), 2);
+    EXPECT_EQ(console.standard_error,
+              "dalvecor: unrecognized option '--\\033]0;x\\a\\n'\n"
+              "Try 'dalvecor --help' for more information.\n");
 
     fakes::FakeConsole full;
     full.standard_output_refuses = true;
     EXPECT_EQ(Answer({"--help"}, style, full), 1) << "the help was lost";
     EXPECT_EQ(Answer({"--bad"}, style, full), 2) << "standard error is not standard output";
+  }
+}
+
+// On Windows every line of an answer ends in CR LF, as its console and text
+// files expect; the texts are the same otherwise.
+TEST(CommandLineTest, EachAnswerEndsItsLinesAsTheHostDoes) {
+  const auto crlf = [](const std::string& text) {
+    std::string ended;
+    for (const char byte : text) ended += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    return ended;
+  };
+  const CommandLineHost windows{OptionStyle::kDos, "dalvecor.txt", "9.8.7", "\r\n"};
+  struct Case {
+    const char* argument;
+    std::string expected_output;
+    std::string expected_error;
+  };
+  const std::vector<Case> cases = {
+      {"/?", crlf(UsageText(OptionStyle::kDos, "dalvecor.txt")), ""},
+      {"--version", crlf(VersionText("9.8.7")), ""},
+      {"/x", "", crlf(RefusalText("/x"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    fakes::FakeConsole console;
+    AnswerCommandLine(std::vector<const char*>{c.argument}, console, windows);
+    EXPECT_EQ(console.output, c.expected_output);
+    EXPECT_EQ(console.standard_error, c.expected_error);
+    EXPECT_NE(console.output + console.standard_error, "");
   }
 }
 

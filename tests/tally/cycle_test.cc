@@ -2,10 +2,12 @@
 // write failed: an error in the driver's loop after a tally, an error that
 // recurs after the restart path, and a log that is the history file under
 // another name. Each run ends, with the report of its real cause, and the
-// history holds exactly what came before the cycle would have begun.
+// run is taken back: the history is as it was before the run, and a history
+// the run created is gone.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/tally/whole_run.h"
@@ -22,7 +24,7 @@ struct Case {
   std::string log;
   std::function<void(FakeFileSystem&)> arrange;  // the history and the faults
   std::string screen;
-  std::string after;
+  std::optional<std::string> after;  // none: no history file
 };
 
 void RunCases(const Case* cases, std::size_t count) {
@@ -40,7 +42,6 @@ void RunCases(const Case* cases, std::size_t count) {
 const std::string kFirst = "Elapsed: 00:01:00";
 const std::string kSecond = "Elapsed: 00:02:00";
 const std::string kTwoLines = kFirst + "\r\n" + kSecond + "\r\n";
-const std::string kBothRecords = kHeader + Record(kFirst, " 1", " 0") + Record(kSecond, " 3", " 0");
 
 auto NoHistoryAnd(FakeFault fault) {
   return [fault](FakeFileSystem& fs) { fs.InjectFault(fault); };
@@ -55,19 +56,19 @@ TEST(CycleTest, AnErrorInTheDriverAfterATallyEndsTheRun) {
       {"a log read refused once", kTwoLines,
        NoHistoryAnd(
            {.op = FakeOp::kRead, .name = kLog, .nth = 2, .error = HostCondition::kDeviceIoError}),
-       FatalReport("Device I/O error", "0050"), kBothRecords},
+       FatalReport("Device I/O error", "0050"), std::nullopt},
       {"a log read refused for good", kTwoLines,
        NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .persistent = true}),
-       FatalReport("Device I/O error", "0050"), kBothRecords},
+       FatalReport("Device I/O error", "0050"), std::nullopt},
       {"no text memory left for the log", kTwoLines,
        NoHistoryAnd({.op = FakeOp::kRead, .name = kLog, .nth = 2, .out_of_memory = true}),
-       FatalReport("Out of string space", "0050"), kBothRecords},
+       FatalReport("Out of string space", "0050"), std::nullopt},
       {"the log's close refused", kTwoLines,
        NoHistoryAnd({.op = FakeOp::kClose, .name = kLog, .error = HostCondition::kDeviceIoError}),
-       FatalReport("Device I/O error", "0090"), kBothRecords},
+       FatalReport("Device I/O error", "0090"), std::nullopt},
       // A line of 32767 bytes or more is refused by the line reading itself.
       {"a log line too long", long_line_log, [](FakeFileSystem&) {},
-       FatalReport("Illegal function call", "0060"), kHeader + Record(kFirst, " 1", " 0")},
+       FatalReport("Illegal function call", "0060"), std::nullopt},
   };
   RunCases(cases, std::size(cases));
 }
@@ -78,7 +79,8 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
   // No total line or header line for the run to go on from: it restarts.
   const std::string separator_last = kSeparator;
   const Case cases[] = {
-      // The header line fits on the disk, the record does not.
+      // The header line fits on the disk, the record does not, nor the run's
+      // note: the run goes on without one, and cannot be taken back.
       {"disk full at the record", kFirst + "\r\n",
        [](FakeFileSystem& fs) { fs.SetCapacity(kFirst.size() + 2 + kHeader.size()); },
        FatalReport("Disk full", "0440"), kHeader},
@@ -93,7 +95,7 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
                          .nth = 2,
                          .error = HostCondition::kDeviceIoError});
        },
-       FatalReport("Device I/O error", "0400"), separator_last + kHeader},
+       FatalReport("Device I/O error", "0400"), separator_last},
       {"the record's write refused", kFirst + "\r\n",
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
@@ -102,12 +104,11 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
                          .nth = 2,
                          .error = HostCondition::kDeviceIoError});
        },
-       FatalReport("Device I/O error", "0440"), separator_last + kHeader},
+       FatalReport("Device I/O error", "0440"), separator_last},
       // The second line's summation fails: no restart path runs for it, so
       // no header line is appended before the report.
       {"the summation of a later line", kFirst + "\r\nElapsed: 00:%1:00\r\n",
-       [](FakeFileSystem&) {}, FatalReport("Type mismatch", "0320"),
-       kHeader + Record(kFirst, " 1", " 0")},
+       [](FakeFileSystem&) {}, FatalReport("Type mismatch", "0320"), std::nullopt},
   };
   RunCases(cases, std::size(cases));
 }

@@ -46,15 +46,16 @@ const std::string kLine = kElapsedLine;
 TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
   const Site sites[] = {
       // After the first tally no recovery point is in force: the condition
-      // ends the run with its own report, and the record stays whole.
+      // ends the run with its own report, and the run's record is taken back.
       {"reading the log after a tally", true, FakeOp::kRead, kLog, 2, true, "0050", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
+       kOldHistory},
       {"closing the log after a tally", true, FakeOp::kClose, kLog, 1, false, "0090", true,
-       kOldHistory + Record(kLine, " 45", " 7")},
-      // The restart path runs in the handling state: its failures are fatal.
+       kOldHistory},
+      // The restart path runs in the handling state: its failures are fatal,
+      // and the history it created is removed.
       {"creating the missing history", false, FakeOp::kCreate, kHistory, 1, false, "0500", false,
        ""},
-      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", true, ""},
+      {"writing the header line", false, FakeOp::kWrite, kHistory, 1, false, "0520", false, ""},
   };
   for (HistoryReading reading : kBothReadings) {
     for (const Site& site : sites) {
@@ -79,7 +80,7 @@ TEST(DeviceConditionTest, EachConditionIsReportedWhereItEndsTheRun) {
 }
 
 // Before the first tally every condition, whatever it is, leads to the
-// not-found message, a normal end, and no history file.
+// not-found message, an end with status 1 and no report, and no history file.
 TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
   const FakeOp sites[] = {FakeOp::kOpen, FakeOp::kRead, FakeOp::kIdentify};
   for (FakeOp site : sites) {
@@ -90,7 +91,7 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
       FakeHost host;
       host.fs.AddFile(kLog, "CONNECT\r\n" + kLine + "\r\n");
       host.fs.InjectFault({.op = site, .name = kLog, .error = condition.host_error});
-      ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
+      ExpectRun(host, HistoryReading::kResume, {1, kNotFoundMessage, std::nullopt});
     }
   }
 }
@@ -98,8 +99,8 @@ TEST(DeviceConditionTest, BeforeTheFirstTallyEveryConditionIsNotFound) {
 // A FIFO, device or socket as either file, or a link to one, whether the host
 // opens it or not. The fake's special file reads NUL bytes without end and
 // has no room, so a run that took it for a file would run into the call
-// limit. The log is not found; the history is refused at the previous-total
-// read and again by the restart path, whose refusal is fatal.
+// limit. The log is not found, with status 1; the history is refused at the
+// previous-total read, and that ends the run.
 TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
   const struct {
     const char* what;
@@ -118,10 +119,10 @@ TEST(DeviceConditionTest, ASpecialFileIsNeitherReadNorAppendedTo) {
         if (linked) host.fs.Link(special, file);
         if (file != std::string(kLog)) host.fs.AddFile(kLog, kLine + "\r\n");
         if (file == std::string(kLog)) {
-          ExpectRun(host, HistoryReading::kResume, {0, kNotFoundMessage, std::nullopt});
+          ExpectRun(host, HistoryReading::kResume, {1, kNotFoundMessage, std::nullopt});
         } else {
           ExpectRun(host, HistoryReading::kResume,
-                    {1, FatalReport("Path/File access error", "0500"), ""});
+                    {1, FatalReport("Path/File access error", "0210"), ""});
         }
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kRead, file).empty());
         EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());

@@ -3,9 +3,13 @@
 // bytes, as a refused write that stores a few, as memory running out) until a
 // run injects no fault; then the disk's room, byte by byte. Every run must end
 // with one of the program's outcomes, leave no handle open and no signal held,
-// and leave the history with only what the appends may write.
+// and count all of its elapsed lines or none: a run that fails leaves the
+// history as it was, or its note for the next run, which counts every line
+// once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,10 +79,57 @@ bool HasFatalReports(const std::string& screen) {
   return true;
 }
 
+// What a run with no fault leaves: the history every run that ends with
+// status 0 must leave, and every run after a failed one must come to.
+std::optional<std::string> CleanHistory(const Scenario& scenario) {
+  FakeHost host;
+  host.fs.AddFile(kLog, kSweepLog);
+  if (scenario.history) host.fs.AddFile(kHistory, *scenario.history);
+  EXPECT_EQ(host.Run(), 0);
+  return host.fs.Contents(kHistory);
+}
+
+constexpr const char* kNote = "DALVECOR.RUN";
+
+// The syncs hold across a power loss: the note and its directory entry are
+// on the medium before the history's first write, and the history after its
+// last write before the note goes.
+void ExpectDurableOrder(const std::vector<FakeCall>& calls, bool ended_well) {
+  std::size_t first_write = calls.size();
+  std::size_t last_write = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].op == FakeOp::kWrite && calls[i].name == kHistory && calls[i].done > 0) {
+      first_write = std::min(first_write, i);
+      last_write = i;
+    }
+  }
+  if (first_write == calls.size()) return;
+  bool note_synced = false;
+  bool note_entry_synced = false;
+  for (std::size_t i = 0; i < first_write; ++i) {
+    note_synced |= calls[i].op == FakeOp::kSync && calls[i].name == kNote;
+    note_entry_synced |= calls[i].op == FakeOp::kSyncDirectory && calls[i].name == kNote;
+  }
+  EXPECT_TRUE(note_synced && note_entry_synced) << "the history was written before its note";
+  if (!ended_well) return;
+  bool history_synced = false;
+  for (std::size_t i = last_write + 1; i < calls.size(); ++i) {
+    history_synced |= calls[i].op == FakeOp::kSync && calls[i].name == kHistory;
+    if (calls[i].op == FakeOp::kRemoveFile && calls[i].name == kNote) {
+      EXPECT_TRUE(history_synced) << "the note went before the history was on the medium";
+    }
+  }
+}
+
 // Runs the scenario with the fake set up by `arrange`; checks what must hold
 // after any fault, and tells whether a fault was injected or the disk ran out.
+// A run that ends well leaves what a run with no fault leaves; any other
+// leaves the history as it was, and the next run counts every line once.
+// Where the run could not keep its note (the fault hit it), the history grew
+// only as the appends may make it grow.
 template <typename Arrange>
-bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arrange) {
+bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arrange,
+                 const std::optional<std::string>& clean, bool kind_persistent = false) {
   FakeHost host;
   host.fs.SetCallLimit(5000);
   host.fs.AddFile(kLog, kSweepLog);
@@ -87,33 +138,53 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   const int status = host.Run(reading);
 
   const std::string& screen = host.console.output;
-  EXPECT_EQ(status, HasFatalReports(screen) ? 1 : 0) << screen;
+  // The log is there: a fault that sends the run to the not-found message
+  // fails it as a fatal report does.
+  const bool reported = HasFatalReports(screen);
+  EXPECT_EQ(status, reported || NotFound(screen) ? 1 : 0) << screen;
   const std::string old = scenario.history.value_or("");
-  const std::string now = host.fs.Exists(kHistory) ? host.fs.Contents(kHistory) : "";
-  if (NotFound(screen)) {
-    EXPECT_EQ(host.fs.Exists(kHistory), scenario.history.has_value());
-    EXPECT_EQ(now, old) << "the not-found path leaves the history alone";
-  }
-  EXPECT_EQ(CheckHistoryGrowth(old, now, kElapsedLines), "");
-  EXPECT_EQ(host.fs.Contents(kLog), kSweepLog);
-  EXPECT_EQ(host.fs.open_handles(), 0u);
-  EXPECT_EQ(host.process.holds, host.process.releases);
-
-  // At most one sync, after every write.
-  const std::vector<FakeCall>& calls = host.fs.calls();
-  std::size_t syncs = 0;
-  for (const FakeCall& call : calls) {
-    if (call.op == FakeOp::kSync) ++syncs;
-    if (call.op == FakeOp::kWrite) {
-      EXPECT_EQ(syncs, 0u) << "a write after the sync";
-    }
-  }
-  EXPECT_LE(syncs, 1u);
+  const std::optional<std::string> now =
+      host.fs.Exists(kHistory) ? std::optional(host.fs.Contents(kHistory)) : std::nullopt;
+  const bool unnoted =
+      host.console.standard_error.find("cannot keep the run's note") != std::string::npos;
   bool disk_full = false;
   for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite)) {
     disk_full |= call.result == HostCondition::kDiskFull;
   }
-  return host.fs.faults_fired() > 0 || disk_full;
+  const bool faulted = host.fs.faults_fired() > 0 || disk_full;
+  if (NotFound(screen)) {
+    EXPECT_EQ(now, scenario.history) << "the not-found path leaves the history alone";
+  } else if (status == 0) {
+    EXPECT_EQ(now, clean);
+  } else if (unnoted) {
+    EXPECT_EQ(CheckHistoryGrowth(old, now.value_or(""), kElapsedLines), "");
+  } else if (!host.fs.Exists(kNote)) {
+    // Taken back at the end; or, when every call fails from the note's
+    // removal on, whole on the medium with its note gone, and reported.
+    if (now != scenario.history) {
+      EXPECT_EQ(now, clean) << host.console.standard_error;
+      EXPECT_TRUE(kind_persistent) << "only a host that fails for good leaves the run whole";
+      return faulted;
+    }
+  }
+  EXPECT_EQ(host.fs.Contents(kLog), kSweepLog);
+  EXPECT_EQ(host.fs.open_handles(), 0u);
+  EXPECT_EQ(host.process.holds, host.process.releases);
+  if (!unnoted) ExpectDurableOrder(host.fs.calls(), status == 0);
+
+  // A run that failed, or was taken back, counts once when run again: a
+  // note it left makes the next run take it back first.
+  if (status != 0 && !unnoted && !NotFound(screen)) {
+    host.fs.ClearFaults();
+    host.fs.SetCapacity(SIZE_MAX);
+    host.console.output.clear();
+    EXPECT_EQ(host.Run(), 0) << host.console.output;
+    EXPECT_EQ(host.fs.Exists(kHistory) ? std::optional(host.fs.Contents(kHistory)) : std::nullopt,
+              clean)
+        << "the next run counts every elapsed line once";
+    EXPECT_FALSE(host.fs.Exists(kNote));
+  }
+  return faulted;
 }
 
 struct Kind {
@@ -159,13 +230,16 @@ TEST(FaultSweepTest, FailingTheNthCall) {
   for (HistoryReading reading : kBothReadings) {
     for (const Scenario& scenario : kScenarios) {
       for (const Kind& kind : kKinds) {
+        const std::optional<std::string> clean = CleanHistory(scenario);
         int n = 1;
         for (;; ++n) {
           SCOPED_TRACE(std::string(scenario.name) + ", " + kind.name + " at call " +
                        std::to_string(n) + ", " + ReadingName(reading));
           FakeFault fault = kind.fault;
           fault.nth = n;
-          if (!RunAndCheck(scenario, reading, [&](FakeFileSystem& fs) { fs.InjectFault(fault); })) {
+          if (!RunAndCheck(
+                  scenario, reading, [&](FakeFileSystem& fs) { fs.InjectFault(fault); }, clean,
+                  fault.persistent)) {
             break;
           }
           ASSERT_LT(n, 2000) << "faults keep firing";
@@ -176,15 +250,49 @@ TEST(FaultSweepTest, FailingTheNthCall) {
   }
 }
 
+// Any single call of a run failing once with any condition the host can
+// report: the run counts all of its lines or none. (A history the host says
+// is not there is started afresh, as a missing one is: that is no failure.)
+TEST(FaultSweepTest, FailingAnyCallOnceWithEachCondition) {
+  using C = HostCondition;
+  const C conditions[] = {C::kAccessDenied,   C::kSharingConflict,
+                          C::kWriteProtected, C::kDiskFull,
+                          C::kFileTooLarge,   C::kDeviceUnavailable,
+                          C::kNotReady,       C::kMediaError,
+                          C::kDeviceIoError,  C::kWriteFault,
+                          C::kAlreadyExists,  C::kNotRegularFile,
+                          C::kOutOfMemory,    C::kOther};
+  for (const Scenario& scenario : kScenarios) {
+    const std::optional<std::string> clean = CleanHistory(scenario);
+    for (const C condition : conditions) {
+      int n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(std::string(scenario.name) + ", " + ConditionName(condition) + " at call " +
+                     std::to_string(n));
+        const FakeFault fault{.op = FakeOp::kAny, .nth = n, .error = condition};
+        if (!RunAndCheck(
+                scenario, HistoryReading::kResume,
+                [&](FakeFileSystem& fs) { fs.InjectFault(fault); }, clean)) {
+          break;
+        }
+        ASSERT_LT(n, 2000) << "faults keep firing";
+      }
+      EXPECT_GT(n, 1);
+    }
+  }
+}
+
 TEST(FaultSweepTest, EveryRoomOnTheDisk) {
   for (HistoryReading reading : kBothReadings) {
     for (const Scenario& scenario : kScenarios) {
       const std::size_t before = kSweepLog.size() + scenario.history.value_or("").size();
+      const std::optional<std::string> clean = CleanHistory(scenario);
       for (std::size_t room = 0;; ++room) {
         SCOPED_TRACE(std::string(scenario.name) + ", room for " + std::to_string(room) +
                      " bytes, " + ReadingName(reading));
-        if (!RunAndCheck(scenario, reading,
-                         [&](FakeFileSystem& fs) { fs.SetCapacity(before + room); })) {
+        if (!RunAndCheck(
+                scenario, reading, [&](FakeFileSystem& fs) { fs.SetCapacity(before + room); },
+                clean)) {
           break;
         }
         ASSERT_LT(room, 4000u) << "the disk never has room enough";

@@ -5,10 +5,12 @@
 // reading the history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "runtime/files/run_note.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -25,7 +27,7 @@ struct Row {
   std::function<void(FakeFileSystem&)> arrange;
   int status;
   std::string screen;
-  std::string after;
+  std::optional<std::string> after;  // none: no history file
 };
 
 void RunRows(const Row* rows, std::size_t count) {
@@ -54,56 +56,67 @@ auto Fault(FakeFault fault) {
   return [fault](FakeFileSystem& fs) { fs.InjectFault(fault); };
 }
 
-// Room for the log, the history and `spare` more bytes.
+// What the run's note beside the history takes on the disk while the run
+// appends.
+std::size_t NoteRoom(const FakeFileSystem& fs) {
+  const platform::FileIdentity history = fs.IdentityOf(kHistory);
+  const std::string old = fs.Contents(kHistory);
+  const std::size_t last = std::min(old.size(), RunNote::kLastBytes);
+  return NoteText({kHistory, true, history.device, history.inode, history.size,
+                   old.substr(old.size() - last)})
+      .size();
+}
+
+// Room for the log, the history, the run's note and `spare` more bytes.
 auto DiskWithRoomFor(std::size_t spare, const std::string& line) {
-  return
-      [spare, line](FakeFileSystem& fs) { fs.SetCapacity(line.size() + 2 + kOld.size() + spare); };
+  return [spare, line](FakeFileSystem& fs) {
+    fs.SetCapacity(line.size() + 2 + kOld.size() + NoteRoom(fs) + spare);
+  };
 }
 
 TEST(HistoryFailureTest, OpeningTheHistoryForReading) {
   const Row rows[] = {
       // 53: the restart path creates the file with the header line.
       {"no history file", std::nullopt, kLine, {}, 0, "", kHeader + kFromZero},
-      // Any other refusal: the restart path's opening for appending decides.
-      // Nothing was parsed, so the total starts from zero.
+      // Any other refusal ends the run there: the history may be whole, so
+      // it is never started afresh.
       {"access denied once (75)", kOld, kLine,
        Fault({.op = FakeOp::kOpen,
               .name = kHistory,
               .mode = OpenMode::kRead,
               .error = HostCondition::kAccessDenied}),
-       0, "", kOld + kHeader + kFromZero},
+       1, FatalReport("Path/File access error", "0210"), kOld},
       {"a sharing violation once (70)", kOld, kLine,
        Fault({.op = FakeOp::kOpen,
               .name = kHistory,
               .mode = OpenMode::kRead,
               .error = HostCondition::kSharingConflict}),
-       0, "", kOld + kHeader + kFromZero},
+       1, FatalReport("Permission denied", "0210"), kOld},
       {"a device error once (57)", kOld, kLine,
        Fault({.op = FakeOp::kOpen,
               .name = kHistory,
               .mode = OpenMode::kRead,
               .error = HostCondition::kDeviceIoError}),
-       0, "", kOld + kHeader + kFromZero},
+       1, FatalReport("Device I/O error", "0210"), kOld},
       {"neither readable nor writable", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, false); }, 1,
-       FatalReport("Path/File access error", "0500"), kOld},
-      // Writable only: the second try for writing only succeeds, but
-      // appending needs the end read.
+       FatalReport("Path/File access error", "0210"), kOld},
       {"writable but not readable", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, false, true); }, 1,
-       FatalReport("Path/File access error", "0500"), kOld},
+       FatalReport("Path/File access error", "0210"), kOld},
       {"locked against every opening", kOld, kLine,
        Fault({.op = FakeOp::kOpen,
               .name = kHistory,
               .persistent = true,
               .error = HostCondition::kSharingConflict}),
-       1, FatalReport("Permission denied", "0500"), kOld},
+       1, FatalReport("Permission denied", "0210"), kOld},
   };
   RunRows(rows, std::size(rows));
 }
 
 // File number 2 is still open when the restart path opens the same file for
-// appending: 55 is fatal and nothing is appended.
+// appending: 55 is fatal and nothing is appended. A read the host refuses
+// ends the run where it failed.
 TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
   const FakeFault first_read = {.op = FakeOp::kRead, .name = kHistory, .mode = OpenMode::kRead};
   auto read_fault = [first_read](HostCondition error, bool out_of_memory = false) {
@@ -117,11 +130,12 @@ TEST(HistoryFailureTest, ReadingTheHistoryWhileItIsOpen) {
   const Row rows[] = {
       {"only spaces after the last line end (62)", kOld + "  ", kLine, {}, 1, open, kOld + "  "},
       {"an item of 32767 bytes or more (5)", long_item, kLine, {}, 1, open, long_item},
-      {"a refused read (75)", kOld, kLine, read_fault(HostCondition::kAccessDenied), 1, open, kOld},
+      {"a refused read (75)", kOld, kLine, read_fault(HostCondition::kAccessDenied), 1,
+       FatalReport("Path/File access error", "0220"), kOld},
       {"a sharing violation (70)", kOld, kLine, read_fault(HostCondition::kSharingConflict), 1,
-       open, kOld},
-      {"a device error (57)", kOld, kLine, read_fault(HostCondition::kDeviceIoError), 1, open,
-       kOld},
+       FatalReport("Permission denied", "0220"), kOld},
+      {"a device error (57)", kOld, kLine, read_fault(HostCondition::kDeviceIoError), 1,
+       FatalReport("Device I/O error", "0220"), kOld},
       // Memory that has run out ends the run at once, where it ran out.
       {"no text memory left (14)", kOld, kLine, read_fault(HostCondition::kNone, true), 1,
        FatalReport("Out of string space", "0220"), kOld},
@@ -155,8 +169,8 @@ TEST(HistoryFailureTest, ParsingTheLastItem) {
 }
 
 // An error in the summation would meet itself again after a restart: it
-// ends the run at once, with no header line. With no history, the header
-// line is the one that the failed read's restart wrote.
+// ends the run at once, with no header line. With no history, the one the
+// failed read's restart made is taken back with its header line.
 TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
   const Row rows[] = {
       {"field seconds refused",
@@ -179,38 +193,33 @@ TEST(HistoryFailureTest, ASummationErrorEndsTheRunWithoutAHeaderLine) {
        {},
        1,
        FatalReport("Type mismatch", "0320"),
-       kHeader},
+       std::nullopt},
   };
   RunRows(rows, std::size(rows));
 }
 
 TEST(HistoryFailureTest, AppendingTheRecord) {
-  const std::string open = FatalReport("File already open", "0500");
+  // Every failure of the host ends the run where it came: no header line
+  // follows, the total is never started afresh, and what the run wrote is
+  // taken back.
   const Row rows[] = {
-      // Refused for reading and writing, and for writing only: 75, and the
-      // restart path's opening is refused the same way.
       {"a read-only history", kOld, kLine,
        [](FakeFileSystem& fs) { fs.SetAccess(kHistory, true, false); }, 1,
-       FatalReport("Path/File access error", "0500"), kOld},
-      // 61 at the close: file number 3 is closed with the 40 bytes that fit;
-      // the header line cannot be written either, and that 61 is fatal.
+       FatalReport("Path/File access error", "0400"), kOld},
+      // 61 at the close: the 40 bytes that fit are taken back.
       {"disk full at the close", kOld, kLine, DiskWithRoomFor(40, kLine), 1,
-       FatalReport("Disk full", "0520"), kOld + kFromOld.substr(0, 40)},
+       FatalReport("Disk full", "0440"), kOld},
       {"disk full at the log-copy line", kOld, kLongLine, DiskWithRoomFor(100, kLongLine), 1,
-       FatalReport("Disk full", "0520"), kOld + kLongRecord.substr(0, 100)},
-      // A disk that is full only for one write: the header line follows the
-      // cut record, then the whole record.
+       FatalReport("Disk full", "0420"), kOld},
       {"disk full for one write", kOld, kLine,
        Fault({.op = FakeOp::kWrite,
               .name = kHistory,
               .error = HostCondition::kDiskFull,
               .store = 40}),
-       0, "", kOld + kFromOld.substr(0, 40) + kHeader + kFromOld},
-      // Another failure at a line leaves file number 3 open: 55 is fatal,
-      // and the end closes file 3 with the block the failed line had filled.
+       1, FatalReport("Disk full", "0440"), kOld},
       {"a refused write at the log-copy line", kOld, kLongLine,
        Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1,
-       open, kOld + kLongRecord.substr(0, 512)},
+       FatalReport("Device I/O error", "0420"), kOld},
       // Still refused at that close: its own report, at the statement that
       // ended the run.
       {"a write refused for good at the log-copy line", kOld, kLongLine,
@@ -218,26 +227,24 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
               .name = kHistory,
               .persistent = true,
               .error = HostCondition::kDeviceIoError}),
-       1, open + FatalReport("Device I/O error", "0500"), kOld},
-      // A failure at the close frees file number 3: the restart path runs.
+       1, FatalReport("Device I/O error", "0420") + FatalReport("Device I/O error", "0420"), kOld},
       {"a refused write at the close (57)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 0,
-       "", kOld + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kDeviceIoError}), 1,
+       FatalReport("Device I/O error", "0440"), kOld},
       {"a write refused by a lock at the close (70)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kSharingConflict}), 0,
-       "", kOld + kHeader + kFromOld},
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kSharingConflict}), 1,
+       FatalReport("Permission denied", "0440"), kOld},
       {"a write denied at the close (75)", kOld, kLine,
-       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 0,
-       "", kOld + kHeader + kFromOld},
-      // The host's close fails after the record was stored: the record is in
-      // the file, and the restart path writes the header line and the record
-      // once more.
+       Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 1,
+       FatalReport("Path/File access error", "0440"), kOld},
+      // The host's close fails after the record was stored: the record is
+      // taken back, not written again.
       {"the host's close fails after the record", kOld, kLine,
        Fault({.op = FakeOp::kClose,
               .name = kHistory,
               .mode = OpenMode::kReadWrite,
               .error = HostCondition::kDeviceIoError}),
-       0, "", kOld + kFromOld + kHeader + kFromOld},
+       1, FatalReport("Device I/O error", "0440"), kOld},
   };
   RunRows(rows, std::size(rows));
 }

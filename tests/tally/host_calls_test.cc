@@ -28,7 +28,7 @@ std::string LogOf(int elapsed_lines) {
 // the history's spelling ("" for none). The directory and the files in it
 // are three seconds old when the run starts.
 struct Counts {
-  std::size_t of[static_cast<int>(FakeOp::kClose) + 1] = {};
+  std::size_t of[static_cast<int>(FakeOp::kSyncDirectory) + 1] = {};
 };
 Counts RunOver(int elapsed_lines, const std::string& history) {
   FakeHost host;
@@ -52,10 +52,12 @@ TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNee
       // the size the look gave). Record: open, look, write, look, close.
       {"a history the run began", "", 2, 3, 2, 1, 0, 0, 0},
       {"a history in upper case", "DALVECOR.LOG", 2, 3, 2, 1, 0, 0, 0},
-      // The name memory answers: one look at the directory before the read
-      // opening, and one at the upper-case entry before the record's; no
-      // listing and no try of the upper-case entry.
-      {"a history in lower case", "dalvecor.log", 2, 3, 2, 1, 0, 2, 0},
+      // The run's note beside the history has just changed the directory,
+      // and a listing made in the same two seconds is not trusted: each
+      // read opening tries the upper-case entry and lists. (The fake's clock
+      // stands still; a real run trusts the listing two seconds on, when the
+      // name memory answers with two looks, two openings and no listing.)
+      {"a history in lower case", "dalvecor.log", 3, 3, 2, 1, 0, 2, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

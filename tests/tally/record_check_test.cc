@@ -88,14 +88,15 @@ TEST(RecordCheckTest, ARecordThatReadsBackToTheSameTotalIsWritten) {
   }
 }
 
-// The check comes after a restart as well: the header line that the failed
-// read wrote stays, and nothing of the record follows it.
-TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesOnlyTheHeaderLine) {
+// The check comes after a restart as well: nothing of the record is written,
+// and the history that the failed read's restart made is taken back with it.
+TEST(RecordCheckTest, ARefusedRecordAfterARestartLeavesNoHistory) {
   for (HistoryReading reading : kBothReadings) {
     SCOPED_TRACE(ReadingName(reading));
     FakeHost host;
     host.fs.AddFile(kLog, "Call x, \"open Elapsed: 00:01:00\r\n");
-    ExpectRun(host, reading, {1, FatalReport("Illegal function call", "0370"), kHeader});
+    ExpectRun(host, reading, {1, FatalReport("Illegal function call", "0370"), std::nullopt});
+    EXPECT_EQ(host.fs.CallsOf(FakeOp::kWrite, kHistory).size(), 1u) << "the header line only";
   }
 }
 

@@ -121,7 +121,8 @@ TEST(RunLockTest, WaitingIsSaidOnceAndChangesNothingElse) {
   const Case cases[] = {
       {"a long wait", true, false,
        "dalvecor: waiting for another run to finish with DALVECOR.LOG\n"},
-      {"no lock to be had", false, true, ""},
+      {"no lock to be had", false, true,
+       "dalvecor: no run lock can be had for DALVECOR.LOG here; this run goes on unlocked\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -94,6 +94,7 @@ const Row kListing[] = {
     {0x0300, "the elapsed field"},
     {0x0310, "field seconds"},
     {0x0320, "field minutes"},
+    {0x0328, "warn of a field that is not two-digit minutes and seconds"},
     {0x0330, "new minutes"},
     {0x0340, "new seconds"},
     {0x0350, "the carry"},

@@ -62,6 +62,15 @@ class TamperingFileSystem : public platform::FileSystem {
     return fake_.IdentifyName(name, identity);
   }
   platform::HostResult Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
+  platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override {
+    return fake_.SetLength(handle, length);
+  }
+  platform::HostResult RemoveFile(const std::string& name) override {
+    return fake_.RemoveFile(name);
+  }
+  platform::HostResult SyncDirectoryOf(const std::string& name) override {
+    return fake_.SyncDirectoryOf(name);
+  }
   platform::HostResult Close(platform::FileHandle handle) override {
     const platform::HostResult result = fake_.Close(handle);
     const auto found = modes_.find(handle);

@@ -1,7 +1,8 @@
 // The lines on standard error that go with the fatal reports: what the
 // describer is told (the error, its statement, its detail, the cause that
 // sent control to a running handler), that each report gets its line after
-// it, and that a handler can ask for the line of the error it is taking.
+// it, and that a handler can ask for the line of the error it is taking; and
+// the warnings, at once or at the end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "runtime/control/control.h"
+#include "runtime/control/exit_status.h"
 #include "runtime/control/run_time_error.h"
 #include "tests/fakes/fake_console.h"
 
@@ -137,6 +139,24 @@ TEST_F(ControlDiagnosticsTest, WarningsComeAtTheEndBeforeTheKeyPrompt) {
   EXPECT_EQ(control_.Run(), 1);
   EXPECT_EQ(console_.standard_error, "prog: fatal 61@0010\nprog: first\nprog: second\n");
   EXPECT_EQ(console_.events, "WEEEWWKW");
+}
+
+// A warning goes out when a statement gives it, and the run goes on; a normal
+// end that names status 1 runs the end actions and shows no report and no
+// key prompt.
+TEST_F(ControlDiagnosticsTest, AWarningGoesOutAtOnceAndAnEndMayNameItsStatus) {
+  console_.stdin_is_terminal = console_.stdout_is_terminal = true;
+  std::string trace;
+  control_.Statement(0x10, [&] { control_.Warn("seen"); });
+  control_.Statement(0x20, [&] {
+    trace += "on";
+    control_.EndProgram(kExitLogUnreadable);
+  });
+  control_.AddEndAction([&] { trace += ", ended"; });
+  EXPECT_EQ(control_.Run(), kExitLogUnreadable);
+  EXPECT_EQ(trace, "on, ended");
+  EXPECT_EQ(console_.standard_error, "prog: seen\n");
+  EXPECT_EQ(console_.events, "E") << "no report, no key prompt";
 }
 
 TEST(ControlWithoutDescriberTest, TheLineIsTheRaisingServicesDetail) {

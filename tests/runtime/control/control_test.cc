@@ -105,6 +105,55 @@ TEST_F(ControlTest, ErrorWithoutRecoveryPointIsFatalWithReportByteForByte) {
   EXPECT_EQ(console_.key_waits, 0);  // standard input and output are not terminals
 }
 
+// A recovery point that lets host failures pass takes every other error as
+// before; one that does not, and any other point, take host failures too.
+TEST(ControlHostFailureTest, OnlyThePointThatLetsThemPassLeavesHostFailuresFatal) {
+  enum : Location { kPassing, kOther };
+  const struct {
+    const char* name;
+    Location point;
+    ErrorDetail detail;
+    const char* trace;
+    int status;
+  } rows[] = {
+      {"a host failure at the passing point",
+       kPassing,
+       {"X: cannot read: EIO", false, true},
+       "ab",
+       1},
+      {"a missing file at the passing point", kPassing, {"X: cannot open", true, false}, "abh", 0},
+      {"an error of the program at the passing point", kPassing, {}, "abh", 0},
+      {"a host failure at another point", kOther, {"X: cannot read: EIO", false, true}, "abh", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeConsole console;
+    Screen screen(console);
+    Control control(screen, "DALVECOR", 0x1000, 4);
+    control.SetStatementLimit(kStatementLimit);
+    std::string trace;
+    control.PassHostFailuresBy(kPassing);
+    control.Statement(0x10, [&] {
+      trace += "a";
+      control.SetRecoveryPoint(row.point);
+    });
+    control.Statement(0x20, [&] {
+      trace += "b";
+      RaiseError(kDeviceIoError, row.detail);
+    });
+    control.Label(kPassing);
+    control.Label(kOther);
+    control.Statement(0x30, [&] {
+      trace += "h";
+      control.EndProgram();
+    });
+    EXPECT_EQ(control.Run(), row.status);
+    EXPECT_EQ(trace, row.trace);
+    EXPECT_EQ(console.output,
+              row.status == 0 ? "" : fakes::FatalReport("Device I/O error", "0020"));
+  }
+}
+
 TEST_F(ControlTest, SecondErrorWhileHandlingIsFatalThoughARecoveryPointIsSet) {
   Step(0x10, "a", [&] { control_.SetRecoveryPoint(kHandler); });
   Step(0x20, "b", [&] { RaiseError(kFileNotFound); });

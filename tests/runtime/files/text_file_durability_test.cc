@@ -1,6 +1,8 @@
-// What keeps appended text whole: termination signals held while a file is
-// open for appending, and one sync per appended file at the end.
+// What keeps appended text whole: termination signals held from the first
+// append to the run's end, and one sync per appended file at the end.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/fakes/fake_process.h"
 #include "tests/runtime/files/text_file_fixture.h"
@@ -17,22 +19,63 @@ class TextFileDurabilityTest : public ::testing::Test {
   TextFiles files_{fs_, &process_};
 };
 
-TEST_F(TextFileDurabilityTest, SignalsAreHeldFromOpeningForAppendingUntilTheClose) {
+// From the first opening for appending to the run's end: a signal never
+// acts between two records, so the end can take the run's appends back first.
+TEST_F(TextFileDurabilityTest, SignalsAreHeldFromTheFirstAppendUntilTheRelease) {
   fs_.AddFile("DALVECOR.LOG");
   files_.OpenForReading("DALVECOR.LOG", 2);
   files_.CloseFile(2);
   EXPECT_EQ(process_.signal_events, "") << "reading holds nothing";
 
-  files_.OpenForAppending("DALVECOR.LOG", 3);
-  EXPECT_EQ(process_.signal_events, "H");
-  files_.WriteLine(3, "a record");
-  EXPECT_EQ(process_.signal_events, "H");
-  files_.CloseFile(3);
-  EXPECT_EQ(process_.signal_events, "HR");
-  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "a record\r\n");
+  for (const char* record : {"one", "two"}) {
+    files_.OpenForAppending("DALVECOR.LOG", 3);
+    files_.WriteLine(3, record);
+    files_.CloseFile(3);
+  }
+  EXPECT_EQ(process_.signal_events.find('R'), std::string::npos) << process_.signal_events;
+  EXPECT_EQ(process_.holds, 1);
+  files_.ReleaseHeldSignals();
+  files_.ReleaseHeldSignals();
+  EXPECT_EQ(process_.releases, 1);
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "one\r\ntwo\r\n");
 }
 
-TEST_F(TextFileDurabilityTest, FailedAppendsStillLetHeldSignalsGo) {
+// A signal that came ends the run at the close of the record it came in, or
+// at the next opening for reading, with the record whole; never at the end,
+// whose closing must go on.
+TEST_F(TextFileDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
+  const struct {
+    const char* name;
+    bool while_open;  // the signal comes while the record is open
+  } cases[] = {{"during a record", true}, {"between records", false}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    fakes::FakeProcess process;
+    TextFiles files(fs, &process);
+    fs.AddFile("KENWALLO.LOG");
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "a record");
+    process.signal_pending = row.while_open;
+    if (row.while_open) {
+      EXPECT_THROW(files.CloseFile(3), RunInterrupted);
+    } else {
+      files.CloseFile(3);
+      process.signal_pending = true;
+      EXPECT_THROW(files.OpenForReading("KENWALLO.LOG", 1), RunInterrupted);
+    }
+    EXPECT_FALSE(files.IsOpen(3));
+    EXPECT_EQ(fs.Contents("DALVECOR.LOG"), "a record\r\n");
+    EXPECT_TRUE(files.SignalPending());
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    EXPECT_NO_THROW(files.CloseAllFiles());
+    EXPECT_EQ(process.releases, 0);
+  }
+}
+
+// A failed append frees its number and keeps the hold: the run's end lets
+// the signals go once.
+TEST_F(TextFileDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
   struct Case {
     const char* name;
     fakes::FakeFault fault;
@@ -54,7 +97,10 @@ TEST_F(TextFileDurabilityTest, FailedAppendsStillLetHeldSignalsGo) {
     fs.InjectFault(row.fault);
     EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), row.error);
     EXPECT_FALSE(files.IsOpen(3));
-    EXPECT_EQ(process.signal_events, "HR");
+    EXPECT_EQ(process.holds, 1);
+    EXPECT_EQ(process.releases, 0);
+    files.ReleaseHeldSignals();
+    EXPECT_EQ(process.releases, 1);
   }
 }
 

@@ -19,26 +19,21 @@ std::uint32_t Bits(float x) { return std::bit_cast<std::uint32_t>(x); }
 
 TEST(SingleArithmeticTest, RoundToInt16Table) {
   struct Row {
-    long double value;
+    double value;
     int expected;
   } rows[] = {
-      {2.5L, 2},         {3.5L, 4},           {-2.5L, -2},    {-32768.5L, -32768},
-      {0.5L, 0},         {1.5L, 2},           {-0.5L, 0},     {-1.5L, -2},
-      {2.4999L, 2},      {2.5001L, 3},        {-2.5001L, -3}, {32767.4999L, 32767},
-      {32767.0L, 32767}, {-32768.0L, -32768}, {0.0L, 0},      {59.0L, 59},
+      {2.5, 2},         {3.5, 4},           {-2.5, -2},    {-32768.5, -32768},
+      {0.5, 0},         {1.5, 2},           {-0.5, 0},     {-1.5, -2},
+      {2.4999, 2},      {2.5001, 3},        {-2.5001, -3}, {32767.4999, 32767},
+      {32767.0, 32767}, {-32768.0, -32768}, {0.0, 0},      {59.0, 59},
   };
-  for (const Row& row : rows) {
-    EXPECT_EQ(RoundToInt16(row.value), row.expected) << static_cast<double>(row.value);
-  }
+  for (const Row& row : rows) EXPECT_EQ(RoundToInt16(row.value), row.expected) << row.value;
 }
 
 TEST(SingleArithmeticTest, RoundToInt16Overflow) {
-  for (long double value : {32767.5L, -32768.5000001L, 40000.0L, -40000.0L, 1e30L}) {
-    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(value); }), kOverflow) << static_cast<double>(value);
-    const auto as_double = static_cast<double>(value);
-    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(as_double); }), kOverflow) << as_double;
+  for (double value : {32767.5, -32768.5000001, 40000.0, -40000.0, 1e30}) {
+    EXPECT_EQ(ErrorFrom([&] { RoundToInt16(value); }), kOverflow) << value;
   }
-  EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nanl("")); }), kOverflow);
   EXPECT_EQ(ErrorFrom([] { RoundToInt16(std::nan("")); }), kOverflow);
   EXPECT_EQ(ErrorFrom([] { RoundToInt16(32767.5f); }), kOverflow);
 }
@@ -53,35 +48,26 @@ TEST(SingleArithmeticTest, RoundToInt16OfAnUnstoredDifference) {
 }
 
 // Against the library's rounding to the nearest, ties to even (the default
-// mode): every quarter over the range, the values just beside each of them,
-// and values that only a 64-bit significand holds, such as 2.5 + 2^-62.
+// mode): every quarter over the range and the values just beside each of them.
 TEST(SingleArithmeticTest, RoundToInt16SweepsTheRange) {
   int mismatches = 0;
-  const auto check = [&mismatches](long double value) {
-    if (!(value >= -32768.5L && value < 32767.5L)) return;
-    const int expected = static_cast<int>(std::nearbyintl(value));
-    const auto as_double = static_cast<double>(value);
-    const bool held = static_cast<long double>(as_double) == value;
-    if ((RoundToInt16(value) == expected && (!held || RoundToInt16(as_double) == expected)) ||
-        ++mismatches > 5) {
-      return;
-    }
+  const auto check = [&mismatches](double value) {
+    if (!(value >= -32768.5 && value < 32767.5)) return;
+    const int expected = static_cast<int>(std::nearbyint(value));
+    if (RoundToInt16(value) == expected || ++mismatches > 5) return;
     ADD_FAILURE() << std::hexfloat << value << ": " << RoundToInt16(value) << " against "
                   << expected;
   };
   for (int quarter = -4 * 32769; quarter <= 4 * 32768; ++quarter) {
-    const long double value = quarter / 4.0L;
+    const double value = quarter / 4.0;
     check(value);
-    check(std::nextafterl(value, -1e9L));
-    check(std::nextafterl(value, 1e9L));
-    check(value + 0x1p-40L);
-    check(value - 0x1p-40L);
+    check(std::nextafter(value, -1e9));
+    check(std::nextafter(value, 1e9));
+    check(value + 0x1p-40);
+    check(value - 0x1p-40);
   }
-  EXPECT_EQ(RoundToInt16(2.5L + 0x1p-62L), 3);
-  EXPECT_EQ(RoundToInt16(-2.5L - 0x1p-62L), -3);
-  EXPECT_EQ(RoundToInt16(3.5L - 0x1p-62L), 3);
-  EXPECT_EQ(RoundToInt16(-32768.5L + 0x1p-40L), -32768);
-  EXPECT_EQ(RoundToInt16(32767.5L - 0x1p-40L), 32767);
+  EXPECT_EQ(RoundToInt16(-32768.5 + 0x1p-37), -32768);
+  EXPECT_EQ(RoundToInt16(32767.5 - 0x1p-38), 32767);
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -125,12 +111,10 @@ TEST(SingleArithmeticTest, StoreOverflow) {
   const double threshold = 0x1.ffffffp127;
   EXPECT_EQ(ErrorFrom([&] { StoreSingle(threshold); }), kOverflow);
   EXPECT_EQ(ErrorFrom([&] { StoreSingle(-threshold); }), kOverflow);
-  EXPECT_EQ(ErrorFrom([&] { StoreSingle(static_cast<long double>(threshold)); }), kOverflow);
   EXPECT_EQ(ErrorFrom([&] { StoreSingle(1e39); }), kOverflow);
   EXPECT_EQ(ErrorFrom([&] { StoreSingle(HUGE_VAL); }), kOverflow);
-  // Just below the threshold in 64 bits: FLT_MAX.
-  const long double below = static_cast<long double>(threshold) - 0x1p64L;
-  EXPECT_EQ(Bits(StoreSingle(below)), Bits(FLT_MAX));
+  // Just below the threshold: FLT_MAX.
+  EXPECT_EQ(Bits(StoreSingle(std::nextafter(threshold, 0.0))), Bits(FLT_MAX));
 }
 
 TEST(SingleArithmeticTest, SumOfTwo3E38RaisesOverflow) {
@@ -138,15 +122,15 @@ TEST(SingleArithmeticTest, SumOfTwo3E38RaisesOverflow) {
   EXPECT_EQ(ErrorFrom([] { StoreSingle(SubtractSingles(-3e38f, 3e38f)); }), kOverflow);
 }
 
-TEST(SingleArithmeticTest, SumsAreFormedWithA64BitSignificand) {
-  // 2^24 + 1 is not a single, but the 64-bit sum holds it exactly.
-  EXPECT_EQ(AddSingles(16777216.0f, 1.0f), 16777217.0L);
+TEST(SingleArithmeticTest, SumsAreRoundedOnlyWhenStored) {
+  // 2^24 + 1 is not a single, but the unstored sum holds it exactly.
+  EXPECT_EQ(AddSingles(16777216.0f, 1.0f), 16777217.0);
   EXPECT_EQ(StoreSingle(AddSingles(16777216.0f, 1.0f)), 16777216.0f);
   EXPECT_EQ(StoreSingle(AddSingles(16777216.0f, 3.0f)), 16777220.0f);
   EXPECT_EQ(StoreSingle(AddSingles(40.0f, 4.0f)), 44.0f);
   EXPECT_EQ(StoreSingle(SubtractSingles(67.0f, 60.0f)), 7.0f);
   // 1 + 2^-40 needs 41 bits: kept in the sum, lost when stored.
-  EXPECT_EQ(AddSingles(1.0f, 0x1p-40f), 1.0L + 0x1p-40L);
+  EXPECT_EQ(AddSingles(1.0f, 0x1p-40f), 1.0 + 0x1p-40);
 }
 
 }  // namespace
