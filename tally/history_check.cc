@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
@@ -57,14 +56,15 @@ struct CheckState {
 
 class Findings {
  public:
-  Findings(platform::Console& console, CheckState& state) : console_(console), state_(state) {}
+  Findings(platform::Console& console, CheckState& state, std::string_view line_end)
+      : console_(console), state_(state), line_end_(line_end) {}
 
   void Tell(std::int64_t line, const std::string& what) {
     Write(std::string(kHistoryFileName) + " line " + std::to_string(line) + ": " + what);
   }
   void Write(const std::string& text) {
     ++state_.findings;
-    console_.WriteStandardOutput(text + "\n");
+    console_.WriteStandardOutput(text + line_end_);
   }
   void Summary() {
     const auto count = [](std::int64_t n, const char* one, const char* many) {
@@ -74,12 +74,13 @@ class Findings {
                                  count(state_.records, "record", "records") + ", " +
                                  count(state_.header_lines, "header line", "header lines") + ", " +
                                  count(state_.findings, "finding", "findings") + "; total now " +
-                                 ShortTotalText(state_.previous) + "\n");
+                                 ShortTotalText(state_.previous) + line_end_);
   }
 
  private:
   platform::Console& console_;
   CheckState& state_;
+  std::string line_end_;
 };
 
 void FlushJunk(CheckState& state, Findings& findings) {
@@ -89,7 +90,7 @@ void FlushJunk(CheckState& state, Findings& findings) {
           ? " line " + std::to_string(state.junk_first)
           : " lines " + std::to_string(state.junk_first) + " to " + std::to_string(state.junk_last);
   findings.Write(std::string(kHistoryFileName) + where +
-                 ": not a record or header line: " + QuotedField(state.junk_shown));
+                 ": not a record or header line: " + Quoted(state.junk_shown));
   state.junk_first = 0;
 }
 
@@ -129,7 +130,7 @@ void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
     findings.Tell(state.total_line_number, "total " + ShortTotalText(*got) + ", want " +
                                                ShortTotalText(state.want) + " from " +
                                                ShortTotalText(state.previous) + " + " +
-                                               QuotedField(state.elapsed_field));
+                                               Quoted(state.elapsed_field));
   }
   state.previous = *got;
 }
@@ -261,7 +262,7 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kElapsedField) {
       findings.Tell(
           state.total_line_number - 1,
-          "elapsed time " + QuotedField(state.elapsed_field) + " is not minutes and seconds");
+          "elapsed time " + Quoted(state.elapsed_field) + " is not minutes and seconds");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kTotalLine) {
       findings.Tell(state.line_number, "the total line gives no total");
@@ -277,34 +278,7 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
 
 }  // namespace
 
-std::string QuotedField(std::string_view bytes) {
-  std::string quoted = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\r': quoted += "\\r"; continue;
-      case '\n': quoted += "\\n"; continue;
-      case '\t': quoted += "\\t"; continue;
-      case '\a': quoted += "\\a"; continue;
-      case '\b': quoted += "\\b"; continue;
-      case '\f': quoted += "\\f"; continue;
-      case '\v': quoted += "\\v"; continue;
-      case '\\': quoted += "\\\\"; continue;
-      case '"': quoted += "\\\""; continue;
-      default: break;
-    }
-    if (byte >= 0x20 && byte <= 0x7E) {
-      quoted += c;
-    } else {
-      char octal[5];
-      std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
-      quoted += octal;
-    }
-  }
-  return quoted + "\"";
-}
-
-int CheckHistory(Host& host) {
+int CheckHistory(Host& host, std::string_view line_end) {
   Screen screen(host.console);
   Control control(screen, kModuleName, kProgramSegment);
   TextFiles files(host.file_system);
@@ -313,7 +287,7 @@ int CheckHistory(Host& host) {
   const ProgramDiagnostics diagnostics(program_state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
   CheckState state;
-  Findings findings(host.console, state);
+  Findings findings(host.console, state, line_end);
   AddCheck(control, files, state, findings);
   const int status = control.Run();
   return status == 0 && state.findings > 0 ? 1 : status;

@@ -15,7 +15,8 @@
 // The header line that starts the file is no finding. Status 0 when nothing
 // was found (no history at all included), 1 when anything was, and 1 with
 // the fatal report and the reason on standard error for a history that
-// cannot be read. Fields from the log are quoted with C escapes. The file is
+// cannot be read. Fields from the log are quoted as the diagnostics quote
+// them (Quoted in diagnostics.h). The file is
 // read once, in blocks, holding one line at a time.
 #ifndef DALVECOR_TALLY_HISTORY_CHECK_H_
 #define DALVECOR_TALLY_HISTORY_CHECK_H_
@@ -27,12 +28,9 @@
 
 namespace dalvecor {
 
-int CheckHistory(Host& host);
-
-// A field from the log, in double quotes, every byte outside 0x20 to 0x7E
-// and every quote and backslash escaped, so that a finding is one line:
-//   a"b<CR> -> "a\"b\r"   <ESC>[2J -> "\033[2J"
-std::string QuotedField(std::string_view bytes);
+// Each line of the answer ends in `line_end`: the host's text line end,
+// "\r\n" for the Windows program.
+int CheckHistory(Host& host, std::string_view line_end);
 
 }  // namespace dalvecor
 

@@ -19,13 +19,13 @@ namespace {
 // hand, this one answers with them; where the program's would meet the
 // history still open after a failed read, or a refused opening, the run ends
 // with that error's report.
-void AddTotalQuestion(Machine& machine, ProgramState& state) {
+void AddTotalQuestion(Machine& machine, ProgramState& state, std::string_view line_end) {
   Control& control = machine.control;
   AddPreviousTotalRead(machine, state);
 
   control.Label(kSummation);
-  control.Statement(0x0600, [&machine, &state] {
-    machine.screen.Write(TotalAnswerText(state.previous_total) + "\n");
+  control.Statement(0x0600, [&machine, &state, line_end] {
+    machine.screen.Write(TotalAnswerText(state.previous_total) + std::string(line_end));
   });
   control.Statement(0x0610, [&control] { control.EndProgram(); });
 
@@ -60,7 +60,7 @@ std::string ShortTotalText(const RunningTotal& total) {
   return NumberText(total.minutes) + ":" + seconds;
 }
 
-int AnswerTotal(Host& host) {
+int AnswerTotal(Host& host, std::string_view line_end) {
   Screen screen(host.console);
   Control control(screen, kModuleName, kProgramSegment);
   TextFiles files(host.file_system);
@@ -71,7 +71,7 @@ int AnswerTotal(Host& host) {
   ProgramState state;
   const ProgramDiagnostics diagnostics(state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
-  AddTotalQuestion(machine, state);
+  AddTotalQuestion(machine, state, line_end);
   return control.Run();
 }
 

@@ -17,13 +17,16 @@
 #define DALVECOR_TALLY_TOTAL_QUESTION_H_
 
 #include <string>
+#include <string_view>
 
 #include "tally/dalvecor_program.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
 
-int AnswerTotal(Host& host);
+// The answer's line ends in `line_end`: the host's text line end, "\r\n" for
+// the Windows program.
+int AnswerTotal(Host& host, std::string_view line_end);
 
 // A number as the total line writes it, without the sign column's blank:
 //   45 -> "45"   -7 -> "-7"   .5 -> ".5"

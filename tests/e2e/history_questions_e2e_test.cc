@@ -59,7 +59,7 @@ TEST(HistoryQuestionsEndToEndTest, AnswersOnlyReadTheHistory) {
     options.arguments = {c.option};
     const RunResult run = RunDalvecor(dir, options);
     EXPECT_EQ(run.exit_status, c.status);
-    EXPECT_EQ(run.standard_output, c.output);
+    EXPECT_EQ(run.standard_output, HostLineEnds(c.output));
     EXPECT_EQ(run.standard_error, "");
     EXPECT_EQ(dir.Names(), names) << "nothing is made, not even a lock or a note";
     if (c.history) {

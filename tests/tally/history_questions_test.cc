@@ -21,6 +21,10 @@ struct Answer {
   std::string standard_error;
 };
 
+// The questions as the Linux program asks them, its lines ended by LF.
+int Total(Host& host) { return AnswerTotal(host, "\n"); }
+int Check(Host& host) { return CheckHistory(host, "\n"); }
+
 class HistoryQuestionsTest : public ::testing::Test {
  protected:
   // The history that a real run over this log writes, after `before`.
@@ -70,7 +74,7 @@ class HistoryQuestionsTest : public ::testing::Test {
 
   // --total answers what the next run starts from, or fails where it does.
   void ExpectTotalAsTheNextRunAdds(const std::string& history) {
-    const Answer answer = Ask(AnswerTotal, history);
+    const Answer answer = Ask(Total, history);
     const std::optional<RunningTotal> next = NextRunTotal(history);
     ASSERT_EQ(answer.status, next ? 0 : 1);
     if (!next) return;
@@ -125,7 +129,7 @@ TEST_F(HistoryQuestionsTest, TotalIsWhatTheNextRunStartsFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Answer answer = Ask(AnswerTotal, c.history);
+    const Answer answer = Ask(Total, c.history);
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.output, c.output);
     EXPECT_EQ(answer.standard_error, c.standard_error);
@@ -227,15 +231,26 @@ TEST_F(HistoryQuestionsTest, CheckFindsWhatChangedAHistory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Answer answer = Ask(CheckHistory, c.history);
+    const Answer answer = Ask(Check, c.history);
     EXPECT_EQ(answer.status, c.status);
     EXPECT_EQ(answer.output, c.output);
     EXPECT_EQ(answer.standard_error, "");
   }
 }
 
+TEST_F(HistoryQuestionsTest, TheWindowsProgramEndsEveryLineOfAnAnswerInCrLf) {
+  const std::string edited = Replace(kFourRecords, "= 78 Minutes and 4", "= 79 Minutes and 4");
+  const Answer check = Ask([](Host& host) { return CheckHistory(host, "\r\n"); }, edited);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.output,
+            "DALVECOR.LOG line 13: total 79:04, want 78:04 from 78:03 + \"00:00:01\"\r\n"
+            "DALVECOR.LOG: 4 records, 1 header line, 1 finding; total now 79:04\r\n");
+  const Answer total = Ask([](Host& host) { return AnswerTotal(host, "\r\n"); }, edited);
+  EXPECT_EQ(total.output, "79 Minutes and 4 Seconds\r\n");
+}
+
 TEST_F(HistoryQuestionsTest, CheckWithoutAHistoryFindsNothingAndAnUnreadableOneEndsTheCheck) {
-  const Answer none = Ask(CheckHistory, std::nullopt);
+  const Answer none = Ask(Check, std::nullopt);
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.output, "DALVECOR.LOG: 0 records, 0 header lines, 0 findings; total now 0:00\n");
 
@@ -243,7 +258,7 @@ TEST_F(HistoryQuestionsTest, CheckWithoutAHistoryFindsNothingAndAnUnreadableOneE
   host.fs.AddFile(kHistory, kFourRecords);
   host.fs.InjectFault({.op = FakeOp::kRead, .error = platform::HostCondition::kDeviceIoError});
   Host seam{host.fs, host.console, host.clock, host.process};
-  EXPECT_EQ(CheckHistory(seam), 1);
+  EXPECT_EQ(Check(seam), 1);
   EXPECT_TRUE(host.console.output.starts_with("\r\nDevice I/O error in line"));
   EXPECT_TRUE(host.console.standard_error.starts_with("dalvecor: DALVECOR.LOG: cannot read"))
       << host.console.standard_error;
@@ -278,25 +293,11 @@ TEST_F(HistoryQuestionsTest, AHistoryOfTenThousandRandomRunsChecksClean) {
     ASSERT_EQ(writer.Run(), 0);
     history += writer.fs.Contents(kHistory).substr(last_record.size());
   }
-  const Answer check = Ask(CheckHistory, history);
+  const Answer check = Ask(Check, history);
   EXPECT_EQ(check.status, 0) << check.output.substr(0, 400);
   EXPECT_TRUE(check.output.find(" 0 findings; total now ") != std::string::npos) << check.output;
   EXPECT_TRUE(check.output.find(" 1 header line, ") != std::string::npos) << check.output;
   ExpectTotalAsTheNextRunAdds(history);
-}
-
-TEST(QuotedFieldTest, EveryByteOutsideThePrintablesIsEscaped) {
-  struct Case {
-    std::string bytes;
-    std::string quoted;
-  };
-  const Case cases[] = {
-      {"00:04:17", "\"00:04:17\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"\r\n\t\a\b\f\v", "\"\\r\\n\\t\\a\\b\\f\\v\""},
-      {std::string("\x1B[2J\0\x7F\x9B\xFF", 8), "\"\\033[2J\\000\\177\\233\\377\""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(QuotedField(c.bytes), c.quoted);
 }
 
 TEST(TotalTextTest, NumbersAreTheTotalLinesWithoutTheSignColumnsBlank) {
