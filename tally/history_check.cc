@@ -260,9 +260,8 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
                     "a line of " + std::to_string(kMaxTextLength) + " bytes or more");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kElapsedField) {
-      findings.Tell(
-          state.total_line_number - 1,
-          "elapsed time " + Quoted(state.elapsed_field) + " is not minutes and seconds");
+      findings.Tell(state.total_line_number - 1,
+                    "elapsed time " + Quoted(state.elapsed_field) + " is not minutes and seconds");
       state.phase = CheckState::Phase::kBetween;
     } else if (at.offset == 0x0850 && state.evaluating == Evaluating::kTotalLine) {
       findings.Tell(state.line_number, "the total line gives no total");

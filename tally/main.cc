@@ -88,8 +88,10 @@ int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
   dalvecor::platform::NativeProcess process;
   dalvecor::Host host{file_system, console, clock, process};
   switch (dalvecor::ReadCommandLine(arguments, command_line_host.style).request) {
-    case dalvecor::CommandLineRequest::kTotal: return dalvecor::AnswerTotal(host, command_line_host.line_end);
-    case dalvecor::CommandLineRequest::kCheck: return dalvecor::CheckHistory(host, command_line_host.line_end);
+    case dalvecor::CommandLineRequest::kTotal:
+      return dalvecor::AnswerTotal(host, command_line_host.line_end);
+    case dalvecor::CommandLineRequest::kCheck:
+      return dalvecor::CheckHistory(host, command_line_host.line_end);
     default: return dalvecor::RunDalvecor(host);
   }
 }
