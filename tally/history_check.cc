@@ -280,7 +280,8 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
 int CheckHistory(Host& host, std::string_view line_end) {
   Screen screen(host.console);
   Control control(screen, kModuleName, kProgramSegment);
-  TextFiles files(host.file_system);
+  TakenBackView history = HistoryAsTheNextRunFindsIt(host);
+  TextFiles files(history);
   control.AddEndAction([&files] { files.CloseAllFiles(); });
   ProgramState program_state;
   const ProgramDiagnostics diagnostics(program_state);

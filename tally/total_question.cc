@@ -4,6 +4,7 @@
 #include "runtime/control/error_number.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/run_lock.h"
+#include "runtime/files/run_note.h"
 #include "runtime/files/text_file.h"
 #include "runtime/values/format_single.h"
 #include "tally/diagnostics.h"
@@ -44,6 +45,21 @@ void AddTotalQuestion(Machine& machine, ProgramState& state, std::string_view li
 
 }  // namespace
 
+TakenBackView HistoryAsTheNextRunFindsIt(Host& host) {
+  RunNote note(host.file_system, host.console, std::string(kProgramName));
+  std::optional<NotedFile> gone = note.GoneRunToTakeBack(std::string(kHistoryFileName));
+  if (gone) {
+    host.console.WriteStandardError(
+        std::string(kProgramName) + ": " + ControlBytesEscaped(gone->entry) + ": " +
+        RunNote::NoteNameFor(std::string(kHistoryFileName)) +
+        " notes a run that has not finished (one under way now, or one cut off); this answer "
+        "leaves out " +
+        (gone->existed ? "what that run appended" : "the history that run created") +
+        ", as the next run takes it back\n");
+  }
+  return TakenBackView(host.file_system, std::move(gone));
+}
+
 std::string NumberText(float value) {
   Text text = FormatSingle(value);
   if (!text.empty() && text.front() == ' ') text.erase(0, 1);
@@ -63,7 +79,8 @@ std::string ShortTotalText(const RunningTotal& total) {
 int AnswerTotal(Host& host, std::string_view line_end) {
   Screen screen(host.console);
   Control control(screen, kModuleName, kProgramSegment);
-  TextFiles files(host.file_system);
+  TakenBackView history = HistoryAsTheNextRunFindsIt(host);
+  TextFiles files(history);
   control.AddEndAction([&files] { files.CloseAllFiles(); });
   // Never taken: a question waits for no run.
   RunLock run_lock(host.process, host.console);

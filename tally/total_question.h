@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files/taken_back_view.h"
 #include "tally/dalvecor_program.h"
 #include "tally/program_state.h"
 
@@ -27,6 +28,15 @@ namespace dalvecor {
 // The answer's line ends in `line_end`: the host's text line end, "\r\n" for
 // the Windows program.
 int AnswerTotal(Host& host, std::string_view line_end);
+
+// The history as the next run will find it, for reading only: a run that
+// did not finish, whose note stands, is taken back in the view (and standard
+// error says so once), but the note stays and the file is not cut.
+//   DALVECOR.RUN noting 400 bytes of a DALVECOR.LOG of 500 -> its 400 bytes,
+//     and "dalvecor: DALVECOR.LOG: DALVECOR.RUN notes a run that has not
+//     finished (one under way now, or one cut off); this answer leaves out
+//     what that run appended, as the next run takes it back"
+TakenBackView HistoryAsTheNextRunFindsIt(Host& host);
 
 // A number as the total line writes it, without the sign column's blank:
 //   45 -> "45"   -7 -> "-7"   .5 -> ".5"

@@ -2,6 +2,8 @@
 // as hands, power losses and stray bytes changed them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@ struct Answer {
   std::string standard_error;
 };
 
+constexpr const char* kNote = "DALVECOR.RUN";
+
 // The questions as the Linux program asks them, its lines ended by LF.
 int Total(Host& host) { return AnswerTotal(host, "\n"); }
 int Check(Host& host) { return CheckHistory(host, "\n"); }
@@ -36,22 +40,34 @@ class HistoryQuestionsTest : public ::testing::Test {
     return writer.fs.Contents(kHistory);
   }
 
-  // Asks a question of `history` (none: no history file) and checks that it
-  // only read: nothing written or made, no lock, no screen clear.
+  // Asks a question of `history` (none: no history file), after `arrange`
+  // (a note of a run that did not finish, a change of the history), and
+  // checks that it only read: nothing written, cut, made or removed, no
+  // lock, no screen clear.
   template <typename Question>
-  Answer Ask(Question question, const std::optional<std::string>& history) {
+  Answer Ask(Question question, const std::optional<std::string>& history,
+             const std::function<void(FakeFileSystem&)>& arrange = {}) {
     FakeHost host;
     if (history) host.fs.AddFile(kHistory, *history);
+    if (arrange) arrange(host.fs);
+    std::map<std::string, std::optional<std::string>> before;
+    for (const char* name : {kHistory, kNote}) {
+      before[name] = host.fs.Exists(name) ? std::optional(host.fs.Contents(name)) : std::nullopt;
+    }
     Host seam{host.fs, host.console, host.clock, host.process};
     Answer answer;
     answer.status = question(seam);
     answer.output = host.console.output;
     answer.standard_error = host.console.standard_error;
-    EXPECT_TRUE(host.fs.CallsOf(FakeOp::kWrite).empty());
-    EXPECT_TRUE(host.fs.CallsOf(FakeOp::kCreate).empty());
-    EXPECT_EQ(host.fs.Exists(kHistory), history.has_value());
-    if (history) {
-      EXPECT_EQ(host.fs.Contents(kHistory), *history);
+    for (const FakeOp op : {FakeOp::kWrite, FakeOp::kCreate, FakeOp::kSetLength,
+                            FakeOp::kRemoveFile, FakeOp::kSyncDirectory}) {
+      EXPECT_TRUE(host.fs.CallsOf(op).empty()) << static_cast<int>(op);
+    }
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(host.fs.Exists(name), bytes.has_value()) << name;
+      if (bytes && host.fs.Exists(name)) {
+        EXPECT_EQ(host.fs.Contents(name), *bytes) << name;
+      }
     }
     EXPECT_EQ(host.fs.open_handles(), 0u);
     EXPECT_EQ(host.process.lock_takes, 0);
@@ -247,6 +263,93 @@ TEST_F(HistoryQuestionsTest, TheWindowsProgramEndsEveryLineOfAnAnswerInCrLf) {
             "DALVECOR.LOG: 4 records, 1 header line, 1 finding; total now 79:04\r\n");
   const Answer total = Ask([](Host& host) { return AnswerTotal(host, "\r\n"); }, edited);
   EXPECT_EQ(total.output, "79 Minutes and 4 Seconds\r\n");
+}
+
+// A run that was cut off leaves its note: the next run takes back what it
+// appended before it reads, and both questions answer for the history as
+// that run will find it, the note and the file left as they are.
+TEST_F(HistoryQuestionsTest, AnswersLeaveOutWhatARunThatDidNotFinishAppended) {
+  const std::string more = HistoryOfRun("c Elapsed: 00:30:00\r\n", kFourRecords);
+  ASSERT_TRUE(more.starts_with(kFourRecords));
+  const std::string ctrl_z_tail = std::string("\x1A") + "tail after the text";
+  // Notes `noted` as the history a run found, then leaves `now` in its place
+  // (absent: the run created the history).
+  const auto gone_run = [](std::optional<std::string> noted, std::string now) {
+    return [noted, now](FakeFileSystem& fs) {
+      NotedFile note{kHistory, noted.has_value(), 0, 0, 0, {}};
+      if (noted) {
+        fs.SetContents(kHistory, *noted);
+        const platform::FileIdentity identity = fs.IdentityOf(kHistory);
+        note.device = identity.device;
+        note.inode = identity.inode;
+        note.size = identity.size;
+        note.last_bytes = noted->substr(noted->size() - std::min<std::size_t>(noted->size(), 128));
+      }
+      fs.SetContents(kHistory, now);
+      fs.AddFile(kNote, NoteText(note));
+    };
+  };
+  const std::string taken_back =
+      "dalvecor: DALVECOR.LOG: DALVECOR.RUN notes a run that has not finished (one under way "
+      "now, or one cut off); this answer leaves out what that run appended, as the next run "
+      "takes it back\n";
+  const std::string four = "DALVECOR.LOG: 4 records, 1 header line, 0 findings; total now 78:04\n";
+  struct Case {
+    const char* name;
+    std::function<void(FakeFileSystem&)> arrange;
+    std::string total;
+    std::string check;
+    std::string standard_error;
+  };
+  const Case cases[] = {
+      {"whole records after the noted size", gone_run(kFourRecords, more),
+       "78 Minutes and 4 Seconds\n", four, taken_back},
+      {"a record cut short after the noted size",
+       gone_run(kFourRecords, more.substr(0, kFourRecords.size() + 100)),
+       "78 Minutes and 4 Seconds\n", four, taken_back},
+      // The run's append point was the Ctrl-Z, and its record wrote over
+      // the bytes behind it, which the take-back puts back.
+      {"records written over a Ctrl-Z's tail", gone_run(kFourRecords + ctrl_z_tail, more),
+       "78 Minutes and 4 Seconds\n", four, taken_back},
+      {"a history the run created", gone_run(std::nullopt, more), "0 Minutes and 0 Seconds\n",
+       "DALVECOR.LOG: 0 records, 0 header lines, 0 findings; total now 0:00\n",
+       "dalvecor: DALVECOR.LOG: DALVECOR.RUN notes a run that has not finished (one under way "
+       "now, or one cut off); this answer leaves out the history that run created, as the next "
+       "run takes it back\n"},
+      // The next run leaves a history alone that is not as noted before
+      // the run's records, and so do the answers.
+      {"a history changed before the noted size",
+       gone_run(kFourRecords, Replace(more, "= 78 Minutes and 4", "= 78 Minutes and 5")),
+       "108 Minutes and 4 Seconds\n",
+       "DALVECOR.LOG line 13: total 78:05, want 78:04 from 78:03 + \"00:00:01\"\n"
+       "DALVECOR.LOG line 16: total 108:04, want 108:05 from 78:05 + \"00:30:00\"\n"
+       "DALVECOR.LOG: 5 records, 1 header line, 2 findings; total now 108:04\n",
+       ""},
+      {"a run that wrote nothing", gone_run(kFourRecords, kFourRecords),
+       "78 Minutes and 4 Seconds\n", four, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Answer total = Ask(Total, kFourRecords, c.arrange);
+    EXPECT_EQ(total.status, 0);
+    EXPECT_EQ(total.output, c.total);
+    EXPECT_EQ(total.standard_error, c.standard_error);
+    const Answer check = Ask(Check, kFourRecords, c.arrange);
+    EXPECT_EQ(check.output, c.check);
+    EXPECT_EQ(check.status, c.check.find(" 0 findings") == std::string::npos ? 1 : 0);
+    EXPECT_EQ(check.standard_error, c.standard_error);
+
+    // The next run, which takes the run back, starts from the answer.
+    FakeHost next;
+    next.fs.AddFile(kHistory, kFourRecords);
+    c.arrange(next.fs);
+    next.fs.AddFile(kLog, "Elapsed: 00:00:00\r\n");
+    ASSERT_EQ(next.Run(), 0) << next.console.standard_error;
+    const std::string after = next.fs.Contents(kHistory);
+    const std::size_t line = after.rfind("= ") + 1;
+    EXPECT_EQ(after.substr(line + 1, after.size() - line - 3) + "\n", c.total)
+        << next.console.standard_error;
+  }
 }
 
 TEST_F(HistoryQuestionsTest, CheckWithoutAHistoryFindsNothingAndAnUnreadableOneEndsTheCheck) {
