@@ -2,7 +2,12 @@
 // wrote, as it was and as changed afterwards, each answer on standard output
 // with its status, and the directory left exactly as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +82,100 @@ TEST(HistoryQuestionsEndToEndTest, AHistoryTheNextRunCannotReadIsTold) {
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.standard_error,
             "dalvecor: DALVECOR.LOG: the last line is not a total line (it ends in spaces)\n");
+}
+
+// A question waits for no run: with the run lock held as a running tally
+// holds it, both answer at once (the time limit only keeps a wait that
+// never ends from hanging the suite).
+TEST(HistoryQuestionsEndToEndTest, AQuestionWaitsForNoRun) {
+  ScratchDirectory dir;
+  dir.Write("DALVECOR.LOG", WrittenHistory());
+  HeldRunLock held(dir);
+  ASSERT_TRUE(held.held());
+  for (const char* option : {"--total", "--check"}) {
+    SCOPED_TRACE(option);
+    RunOptions options;
+    options.arguments = {option};
+    options.timeout_seconds = 30;
+    const RunResult run = RunDalvecor(dir, options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.standard_error, "");
+  }
+}
+
+long SizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// A run stopped part way, then killed, leaves its records and its note. The
+// questions, asked while it is stopped (its lock held) and after it is gone,
+// answer for the history as the next run finds it once it has taken that
+// run back, and leave the note and the records where they are.
+TEST(HistoryQuestionsEndToEndTest, AnswersLeaveOutARunThatDidNotFinish) {
+  if (TestsWindowsProgram()) GTEST_SKIP() << "stops and kills a run with POSIX signals";
+  const std::string written = WrittenHistory();
+  ScratchDirectory dir;
+  dir.Write("DALVECOR.LOG", written);
+  std::string long_log;
+  for (int i = 0; i < 150; ++i) {
+    long_log += Crlf("Call " + std::string(8000, '.') + " ended  Elapsed: 00:01:07");
+  }
+  dir.Write("KENWALLO.LOG", long_log);
+  const pid_t pid = StartDalvecor(dir);
+  int status = 0;
+  bool stopped = false;
+  while (!stopped) {
+    if (SizeOf(dir.PathOf("DALVECOR.LOG")) > static_cast<long>(written.size())) {
+      ::kill(pid, SIGSTOP);
+      stopped = true;
+    } else if (::waitpid(pid, &status, WNOHANG) == pid) {
+      break;
+    }
+    ::usleep(50);
+  }
+  ASSERT_TRUE(stopped) << "the run ended before it had appended anything";
+  const std::string taken_back =
+      "dalvecor: DALVECOR.LOG: DALVECOR.RUN notes a run that has not finished (one under way "
+      "now, or one cut off); this answer leaves out what that run appended, as the next run "
+      "takes it back\n";
+  const auto expect_answers = [&dir, &taken_back](const char* when) {
+    SCOPED_TRACE(when);
+    const std::string history = dir.Read("DALVECOR.LOG");
+    const std::vector<std::string> names = dir.Names();
+    ASSERT_TRUE(dir.Exists("DALVECOR.RUN"));
+    const std::string note = dir.Read("DALVECOR.RUN");
+    RunOptions options;
+    options.timeout_seconds = 30;
+    options.arguments = {"--total"};
+    const RunResult total = RunDalvecor(dir, options);
+    EXPECT_EQ(total.exit_status, 0);
+    EXPECT_EQ(total.standard_output, "18 Minutes and 4 Seconds\n");
+    EXPECT_EQ(total.standard_error, taken_back);
+    options.arguments = {"--check"};
+    const RunResult check = RunDalvecor(dir, options);
+    EXPECT_EQ(check.exit_status, 0);
+    EXPECT_EQ(check.standard_output,
+              "DALVECOR.LOG: 2 records, 1 header line, 0 findings; total now 18:04\n");
+    EXPECT_EQ(check.standard_error, taken_back);
+    EXPECT_EQ(dir.Names(), names);
+    EXPECT_EQ(dir.Read("DALVECOR.LOG"), history);
+    EXPECT_EQ(dir.Read("DALVECOR.RUN"), note);
+  };
+  expect_answers("while the run is stopped");
+  ::kill(pid, SIGKILL);
+  ::kill(pid, SIGCONT);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  expect_answers("after the run was killed");
+
+  // The next run takes the killed one back and goes on from the answer.
+  dir.Write("KENWALLO.LOG", Crlf("Elapsed: 00:00:00"));
+  const RunResult next = RunDalvecor(dir);
+  EXPECT_EQ(next.exit_status, 0);
+  EXPECT_EQ(dir.Read("DALVECOR.LOG"), written + Record("Elapsed: 00:00:00", " 18", " 4"));
+  EXPECT_FALSE(dir.Exists("DALVECOR.RUN"));
 }
 
 }  // namespace
