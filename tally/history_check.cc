@@ -6,6 +6,7 @@
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
+#include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
 #include "tally/cut_record.h"
@@ -290,7 +291,10 @@ int CheckHistory(Host& host, std::string_view line_end) {
   Findings findings(host.console, state, line_end);
   AddCheck(control, files, state, findings);
   const int status = control.Run();
-  return status == 0 && state.findings > 0 ? 1 : status;
+  // Findings, and answers that did not reach their reader, are failures.
+  if (status != kExitNormal) return status;
+  constexpr int kExitFoundOrLost = 1;
+  return state.findings > 0 || host.console.StandardOutputLost() ? kExitFoundOrLost : kExitNormal;
 }
 
 }  // namespace dalvecor

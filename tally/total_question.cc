@@ -2,6 +2,7 @@
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
+#include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/run_lock.h"
 #include "runtime/files/run_note.h"
@@ -89,7 +90,10 @@ int AnswerTotal(Host& host, std::string_view line_end) {
   const ProgramDiagnostics diagnostics(state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
   AddTotalQuestion(machine, state, line_end);
-  return control.Run();
+  const int status = control.Run();
+  // The answer is all the question is for: one that did not reach its
+  // reader (a full disk, a pipe nobody reads) is a failure.
+  return status == kExitNormal && host.console.StandardOutputLost() ? kExitFatalError : status;
 }
 
 }  // namespace dalvecor

@@ -367,6 +367,19 @@ TEST_F(HistoryQuestionsTest, CheckWithoutAHistoryFindsNothingAndAnUnreadableOneE
       << host.console.standard_error;
 }
 
+// An answer is all a question gives: one that standard output lost (a full
+// disk, a pipe nobody reads) ends with status 1, a sound history too.
+TEST_F(HistoryQuestionsTest, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+  for (const auto question : {Total, Check}) {
+    FakeHost host;
+    host.fs.AddFile(kHistory, kFourRecords);
+    Host seam{host.fs, host.console, host.clock, host.process};
+    EXPECT_EQ(question(seam), 0);
+    host.console.standard_output_refuses = true;
+    EXPECT_EQ(question(seam), 1);
+  }
+}
+
 // Ten thousand runs of one to three elapsed lines each, with fields of any
 // two digits and log lines with commas and quotes, write a history that
 // checks clean and whose total --total gives. A run reads no more of the
