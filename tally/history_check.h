@@ -13,11 +13,13 @@
 //     before the end of the file; nothing behind it is ever read
 //   DALVECOR.LOG: 4 records, 2 header lines, 4 findings; total now 45:42
 // The header line that starts the file is no finding. Status 0 when nothing
-// was found (no history at all included), 1 when anything was, and 1 with
-// the fatal report and the reason on standard error for a history that
-// cannot be read. Fields from the log are quoted as the diagnostics quote
-// them (Quoted in diagnostics.h). The file is
-// read once, in blocks, holding one line at a time.
+// was found (no history at all included), 1 when anything was or when
+// standard output lost the answer, and 1 with the fatal report and the
+// reason on standard error for a history that cannot be read. Fields from
+// the log are quoted as the diagnostics quote them (Quoted in
+// diagnostics.h). The history is read as the next run will find it
+// (HistoryAsTheNextRunFindsIt in total_question.h), once, in blocks,
+// holding one line at a time.
 #ifndef DALVECOR_TALLY_HISTORY_CHECK_H_
 #define DALVECOR_TALLY_HISTORY_CHECK_H_
 

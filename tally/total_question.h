@@ -13,6 +13,7 @@
 //   no history, or one ending in its header line -> "0 Minutes and 0 Seconds\n"
 //   a history the next run could not read (spaces after the last line end,
 //   a refused opening) -> the fatal report, the reason on standard error, 1
+//   an answer that standard output lost -> 1
 #ifndef DALVECOR_TALLY_TOTAL_QUESTION_H_
 #define DALVECOR_TALLY_TOTAL_QUESTION_H_
 
