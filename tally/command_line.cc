@@ -24,6 +24,8 @@ bool IsOption(std::string_view word, OptionStyle style) {
 CommandLineRequest RequestOf(std::string_view option, OptionStyle style) {
   if (option == "--help" || option == "-h" || option == "/?") return CommandLineRequest::kHelp;
   if (option == "--version") return CommandLineRequest::kVersion;
+  if (option == "--total") return CommandLineRequest::kTotal;
+  if (option == "--check") return CommandLineRequest::kCheck;
   if (style == OptionStyle::kDos &&
       (SameIgnoringCase(option, "/h") || SameIgnoringCase(option, "/help"))) {
     return CommandLineRequest::kHelp;
@@ -62,7 +64,9 @@ std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host) {
   const CommandLine line = ReadCommandLine(arguments, host.style);
   switch (line.request) {
-    case CommandLineRequest::kRun: return std::nullopt;
+    case CommandLineRequest::kRun:
+    case CommandLineRequest::kTotal:
+    case CommandLineRequest::kCheck: return std::nullopt;
     case CommandLineRequest::kRefuse:
       console.WriteStandardError(WithLineEnds(RefusalText(line.refused), host.line_end));
       return kExitUsageError;
@@ -82,13 +86,30 @@ std::string UsageText(OptionStyle style, std::string_view manual) {
   // meant for a pager or a terminal of today, unlike the program's own screen
   // output.
   std::string text =
-      "Usage: dalvecor [--help | --version]\n"
+      "Usage: dalvecor [--total | --check | --help | --version]\n"
       "\n"
       "Keeps a running total of connection time. Reads KENWALLO.LOG in the\n"
       "current directory (never changed) and, for every line that holds\n"
       "\"Elapsed:\", adds its minutes and seconds to the running total and\n"
       "appends a record to the history file DALVECOR.LOG. The screen is\n"
       "cleared first. Every run counts the whole log again.\n"
+      "\n"
+      "  --total    print the running total the next elapsed line would start\n"
+      "             from, as in \"45 Minutes and 42 Seconds\"; exit status 1,\n"
+      "             with the reason, for a history that cannot be read\n"
+      "  --check    replay every record of DALVECOR.LOG with the program's own\n"
+      "             arithmetic and print one line per finding (a total that\n"
+      "             does not follow, a header line that resets the total, a\n"
+      "             record cut short, lines that are no record), then a\n"
+      "             summary; exit status 0 when nothing was found, else 1\n"
+      "  Both only read: no lock is taken or waited for, nothing is created\n"
+      "  or written, and the screen is not cleared. Both answer for the\n"
+      "  history as the next run finds it: what a run that did not finish\n"
+      "  appended (its note DALVECOR.RUN stands) is left out, as the next run\n"
+      "  takes it back. For example:\n"
+      "    dalvecor --total      45 Minutes and 42 Seconds\n"
+      "    dalvecor --check      DALVECOR.LOG line 1234: total 45:42, want\n"
+      "                          45:07 from 40:50 + \"00:04:17\"\n"
       "\n";
   if (style == OptionStyle::kDos) {
     text +=

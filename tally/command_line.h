@@ -2,7 +2,8 @@
 //
 // The tally itself takes no arguments. The arguments are looked at in order,
 // and the first option decides: a request for help or for the version is
-// answered instead of a run, and any other option is refused before anything
+// answered instead of a run, --total and --check ask the history a question
+// instead of a run (main answers them), and any other option is refused before anything
 // else happens, because a mistyped request that ran the tally would add the
 // whole log to the history file again. An option is an argument that begins
 // with '-' ("-" and "--" as well), and "/?"; in the DOS style of the Windows
@@ -13,6 +14,7 @@
 //   ReadCommandLine({"foo"})              -> kRun
 //   ReadCommandLine({"foo", "/?"})        -> kHelp
 //   ReadCommandLine({"--version", "-h"})  -> kVersion (the first option counts)
+//   ReadCommandLine({"--check", "--total"}) -> kCheck
 //   ReadCommandLine({"--verison"})        -> kRefuse, "--verison"
 //   ReadCommandLine({"/x"})               -> kRun; in the DOS style kRefuse, "/x"
 #ifndef DALVECOR_TALLY_COMMAND_LINE_H_
@@ -27,7 +29,7 @@
 
 namespace dalvecor {
 
-enum class CommandLineRequest { kRun, kHelp, kVersion, kRefuse };
+enum class CommandLineRequest { kRun, kHelp, kVersion, kTotal, kCheck, kRefuse };
 
 enum class OptionStyle {
   kUnix,  // options begin with '-'; "/?" asks for help as well
@@ -55,8 +57,9 @@ struct CommandLineHost {
 
 // Answers what the command line asks for, when it is not a run: help and
 // version on standard output, with status 0, or 1 when standard output lost
-// any of it; a refusal on standard error, with status 2. None: run the tally.
-// Each line of the answer ends in the host's line end.
+// any of it; a refusal on standard error, with status 2. None: run the tally,
+// or answer the question asked. Each line of the answer ends in the host's
+// line end.
 std::optional<int> AnswerCommandLine(std::span<const char* const> arguments,
                                      platform::Console& console, const CommandLineHost& host);
 

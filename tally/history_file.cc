@@ -68,6 +68,35 @@ std::optional<RunningTotal> TotalOfItem(const Text& item) {
   return total;
 }
 
+void StandAnchorForFailure(Control& control, ProgramState& state) {
+  using AnchorUse = ProgramState::AnchorUse;
+  switch (state.anchor_use) {
+    case AnchorUse::kNone: return;
+    case AnchorUse::kStanding:
+      state.anchor_use = AnchorUse::kNone;
+      state.last_item = state.item_passed_over;
+      state.previous_total = state.total_before_read;
+      break;
+    case AnchorUse::kIfParseFails:
+      state.total_after_failed_parse = state.previous_total;
+      state.item_passed_over = state.last_item;
+      state.previous_total = state.total_before_read;
+      StandAnchor(state, AnchorUse::kStandingAfterFailure);
+      if (state.history_end.anchor == AnchorKind::kHeaderLine) {
+        control.SetRecoveryPoint(kRestartPath);
+        control.ResumeAt(kSummation);
+      }
+      break;
+    case AnchorUse::kStandingAfterFailure:
+      state.anchor_use = AnchorUse::kNone;
+      state.last_item = state.item_passed_over;
+      state.previous_total = state.total_after_failed_parse;
+      return;
+  }
+  control.SetRecoveryPoint(kRestartPath);
+  control.ResumeAt(kParse);
+}
+
 void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
@@ -194,37 +223,9 @@ void AddRestartPath(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
   control.Label(kRestartPath);
-  // A parse that failed on the anchor that stood for the last item: the
-  // last item's own parse, as if there were no anchor. A parse of the last
-  // item that failed: the anchor stands for it, unless its own parse failed
-  // too, which leaves what the last item's parse stored.
   control.Branch(0x04F0, [&control, &state] {
-    using AnchorUse = ProgramState::AnchorUse;
-    switch (state.anchor_use) {
-      case AnchorUse::kNone: return Flow::Next();
-      case AnchorUse::kStanding:
-        state.anchor_use = AnchorUse::kNone;
-        state.last_item = state.item_passed_over;
-        state.previous_total = state.total_before_read;
-        break;
-      case AnchorUse::kIfParseFails:
-        state.total_after_failed_parse = state.previous_total;
-        state.item_passed_over = state.last_item;
-        state.previous_total = state.total_before_read;
-        StandAnchor(state, AnchorUse::kStandingAfterFailure);
-        if (state.history_end.anchor == AnchorKind::kHeaderLine) {
-          control.SetRecoveryPoint(kRestartPath);
-          control.ResumeAt(kSummation);
-        }
-        break;
-      case AnchorUse::kStandingAfterFailure:
-        state.anchor_use = AnchorUse::kNone;
-        state.last_item = state.item_passed_over;
-        state.previous_total = state.total_after_failed_parse;
-        return Flow::Next();
-    }
-    control.SetRecoveryPoint(kRestartPath);
-    control.ResumeAt(kParse);
+    StandAnchorForFailure(control, state);
+    return Flow::Next();
   });
   control.Statement(
       0x0500, [&machine] { machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });

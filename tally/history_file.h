@@ -41,6 +41,14 @@ std::optional<RunningTotal> TotalOfItem(const Text& item);
 // previous-total read and its parse. The summation follows them.
 void AddPreviousTotalRead(Machine& machine, ProgramState& state);
 
+// The restart path's first step, for an error of the previous-total read:
+// a parse that failed on the anchor standing for the last item goes back to
+// the last item's own parse; a failed parse of the last item lets the anchor
+// stand for it (a header line: on at the summation), unless the anchor's own
+// parse failed too, which leaves what the last item's parse stored. Resumes
+// there, or returns when the restart path is to go on.
+void StandAnchorForFailure(Control& control, ProgramState& state);
+
 // The record append and the return to the driver.
 void AddRecordAppend(Machine& machine, ProgramState& state);
 

@@ -11,6 +11,8 @@
 #include "runtime/platform/native_host.h"
 #include "tally/command_line.h"
 #include "tally/dalvecor_program.h"
+#include "tally/history_check.h"
+#include "tally/total_question.h"
 
 // Memory for the last words. Throwing an exception takes memory of its own;
 // when memory has run out and the C++ run time could not set its emergency
@@ -85,7 +87,13 @@ int Main(int argc, char* argv[], dalvecor::platform::NativeConsole& console) {
   dalvecor::platform::NativeClock clock;
   dalvecor::platform::NativeProcess process;
   dalvecor::Host host{file_system, console, clock, process};
-  return dalvecor::RunDalvecor(host);
+  switch (dalvecor::ReadCommandLine(arguments, command_line_host.style).request) {
+    case dalvecor::CommandLineRequest::kTotal:
+      return dalvecor::AnswerTotal(host, command_line_host.line_end);
+    case dalvecor::CommandLineRequest::kCheck:
+      return dalvecor::CheckHistory(host, command_line_host.line_end);
+    default: return dalvecor::RunDalvecor(host);
+  }
 }
 
 }  // namespace

@@ -60,6 +60,46 @@ bool RecordSurelyReadsBack(std::string_view line, std::string_view total_line) {
          !HoldsItemBreak(line) && !HoldsItemBreak(total_line);
 }
 
+float FieldSeconds(const Text& elapsed_field) {
+  return StoreSingle(ParseNumber(TailView(elapsed_field, 2)));
+}
+
+float FieldMinutes(const Text& elapsed_field) {
+  return StoreSingle(ParseNumber(SliceView(elapsed_field, 4, 2)));
+}
+
+// One carry only: 120 seconds or more stay above 59 after it.
+void CarryOnce(RunningTotal& total) {
+  if (GreaterThan(total.seconds, 59)) {
+    total.minutes = StoreSingle(AddSingles(total.minutes, 1));
+    total.seconds = StoreSingle(SubtractSingles(total.seconds, 60));
+  }
+}
+
+std::size_t PutTotalText(const RunningTotal& total, char* out) {
+  char* at = out;
+  const auto put = [&at](std::string_view bytes) {
+    std::memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  };
+  put(kTotalTime);
+  at += FormatSingleInto(total.minutes, at);
+  put(kMinutesAnd);
+  at += FormatSingleInto(total.seconds, at);
+  put(kSeconds);
+  return static_cast<std::size_t>(at - out);
+}
+
+RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field) {
+  const float seconds = FieldSeconds(elapsed_field);
+  const float minutes = FieldMinutes(elapsed_field);
+  RunningTotal total;
+  total.minutes = StoreSingle(AddSingles(previous.minutes, minutes));
+  total.seconds = StoreSingle(AddSingles(previous.seconds, seconds));
+  CarryOnce(total);
+  return total;
+}
+
 void AddSummation(Machine& machine, ProgramState& state) {
   Control& control = machine.control;
 
@@ -75,12 +115,8 @@ void AddSummation(Machine& machine, ProgramState& state) {
   // read where they stand in it.
   control.Statement(0x0300,
                     [&state] { state.elapsed_field.assign(TailView(state.current_line, 8)); });
-  control.Statement(0x0310, [&state] {
-    state.field_seconds = StoreSingle(ParseNumber(TailView(state.elapsed_field, 2)));
-  });
-  control.Statement(0x0320, [&state] {
-    state.field_minutes = StoreSingle(ParseNumber(SliceView(state.elapsed_field, 4, 2)));
-  });
+  control.Statement(0x0310, [&state] { state.field_seconds = FieldSeconds(state.elapsed_field); });
+  control.Statement(0x0320, [&state] { state.field_minutes = FieldMinutes(state.elapsed_field); });
   // A field whose minutes or seconds are not two digits still counts what
   // the number reading made of them; the user is told what that was, once
   // for each elapsed line.
@@ -99,37 +135,19 @@ void AddSummation(Machine& machine, ProgramState& state) {
     state.new_total.seconds =
         StoreSingle(AddSingles(state.previous_total.seconds, state.field_seconds));
   });
-  // One carry only: 120 seconds or more stay above 59 after it.
-  control.Statement(0x0350, [&state] {
-    if (GreaterThan(state.new_total.seconds, 59)) {
-      state.new_total.minutes = StoreSingle(AddSingles(state.new_total.minutes, 1));
-      state.new_total.seconds = StoreSingle(SubtractSingles(state.new_total.seconds, 60));
-    }
-  });
+  control.Statement(0x0350, [&state] { CarryOnce(state.new_total); });
   // Built in one buffer: the line is under 90 bytes (a number's text is 13
   // bytes at most), far from the longest text, so no join along the way can
   // fail. The date and the time still read the clock apart, date first.
   control.Statement(0x0360, [&machine, &state] {
-    constexpr std::string_view kTotalTime = "     TOTAL TIME =";
-    constexpr std::string_view kMinutesAnd = " Minutes and";
-    constexpr std::string_view kSeconds = " Seconds";
-    char line[kDateTextLength + 1 + kTimeTextLength + kTotalTime.size() + kLongestSingleText +
-              kMinutesAnd.size() + kLongestSingleText + kSeconds.size()];
+    char line[kDateTextLength + 1 + kTimeTextLength + kLongestTotalText];
     char* at = line;
-    const auto put = [&at](std::string_view bytes) {
-      std::memcpy(at, bytes.data(), bytes.size());
-      at += bytes.size();
-    };
     PutDateText(machine.clock, at);
     at += kDateTextLength;
     *at++ = ' ';
     PutTimeText(machine.clock, at);
     at += kTimeTextLength;
-    put(kTotalTime);
-    at += FormatSingleInto(state.new_total.minutes, at);
-    put(kMinutesAnd);
-    at += FormatSingleInto(state.new_total.seconds, at);
-    put(kSeconds);
+    at += PutTotalText(state.new_total, at);
     state.total_line.assign(line, static_cast<std::size_t>(at - line));
   });
   // Never write a record that this program could not read back: the

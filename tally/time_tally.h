@@ -17,12 +17,37 @@
 #ifndef DALVECOR_TALLY_TIME_TALLY_H_
 #define DALVECOR_TALLY_TIME_TALLY_H_
 
+#include <cstddef>
 #include <string_view>
 
+#include "runtime/values/format_single.h"
 #include "tally/machine.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
+
+// The summation's rules, which its statements take one by one: the numbers
+// of an elapsed field (bytes 4 and 5, the last two; 13 or 6 as ParseNumber
+// raises), the one carry of a minute out of more than 59 seconds, and the
+// whole sum of a field on a previous running total.
+//   FieldMinutes("00:04:17") 4   FieldSeconds("00:04:17") 17
+//   CarryOnce(44, 67) -> 45, 7   CarryOnce(1, 120) -> 2, 60
+//   AddElapsedField({40, 50}, "00:04:17") -> 45, 7
+float FieldSeconds(const Text& elapsed_field);
+float FieldMinutes(const Text& elapsed_field);
+void CarryOnce(RunningTotal& total);
+RunningTotal AddElapsedField(const RunningTotal& previous, const Text& elapsed_field);
+
+// The total line's text after the date and the time, put at `out`, which has
+// room for kLongestTotalText bytes; gives its length:
+//   45, 7 -> "     TOTAL TIME = 45 Minutes and 7 Seconds"
+inline constexpr std::string_view kTotalTime = "     TOTAL TIME =";
+inline constexpr std::string_view kMinutesAnd = " Minutes and";
+inline constexpr std::string_view kSeconds = " Seconds";
+inline constexpr std::size_t kLongestTotalText = kTotalTime.size() + kLongestSingleText +
+                                                 kMinutesAnd.size() + kLongestSingleText +
+                                                 kSeconds.size();
+std::size_t PutTotalText(const RunningTotal& total, char* out);
 
 // The summation's statements; its first one is the location kSummation.
 void AddSummation(Machine& machine, ProgramState& state);

@@ -215,16 +215,13 @@ std::optional<std::string> RunNote::ReadNote(HostResult* result) {
   return text;
 }
 
-HostResult RunNote::PutBack(const NotedFile& noted, std::string* why_not) {
+HostResult RunNote::LookBeforePutBack(const NotedFile& noted, std::string* why_not, bool* as_it_was,
+                                      std::size_t* kept) {
   why_not->clear();
-  if (!noted.existed) {
-    HostResult removed = file_system_.RemoveFile(noted.entry);
-    if (removed.condition == HostCondition::kNotFound) return {};
-    if (!removed.ok()) return removed;
-    return file_system_.SyncDirectoryOf(noted.entry);
-  }
-  // A look first, for reading: a run that wrote nothing has nothing to put
-  // back, even where it may not write.
+  *as_it_was = false;
+  *kept = 0;
+  // A look for reading: a run that wrote nothing has nothing to put back,
+  // even where it may not write.
   FileHandle handle = platform::kNoFileHandle;
   HostResult result = file_system_.Open(noted.entry, OpenMode::kRead, &handle);
   if (result.condition == HostCondition::kNotFound) {
@@ -252,15 +249,34 @@ HostResult RunNote::PutBack(const NotedFile& noted, std::string* why_not) {
     return {};
   }
   const std::string_view now(found, have);
-  if (identity.size == noted.size && now == noted.last_bytes) return {};
-  // Everything before the append point is as the run found it; what the
-  // appends wrote over comes back from the note.
-  const auto kept = static_cast<std::size_t>(noted.AppendPoint() - tail_start);
-  if (now.substr(0, kept) != std::string_view(noted.last_bytes).substr(0, kept)) {
-    *why_not = "its bytes before the run's records are not the noted ones";
+  if (identity.size == noted.size && now == noted.last_bytes) {
+    *as_it_was = true;
     return {};
   }
+  // Everything before the append point is as the run found it; what the
+  // appends wrote over comes back from the note.
+  *kept = static_cast<std::size_t>(noted.AppendPoint() - tail_start);
+  if (now.substr(0, *kept) != std::string_view(noted.last_bytes).substr(0, *kept)) {
+    *why_not = "its bytes before the run's records are not the noted ones";
+  }
+  return {};
+}
 
+HostResult RunNote::PutBack(const NotedFile& noted, std::string* why_not) {
+  why_not->clear();
+  if (!noted.existed) {
+    HostResult removed = file_system_.RemoveFile(noted.entry);
+    if (removed.condition == HostCondition::kNotFound) return {};
+    if (!removed.ok()) return removed;
+    return file_system_.SyncDirectoryOf(noted.entry);
+  }
+  bool as_it_was = false;
+  std::size_t kept = 0;
+  HostResult result = LookBeforePutBack(noted, why_not, &as_it_was, &kept);
+  if (!result.ok() || !why_not->empty() || as_it_was) return result;
+
+  const std::int64_t tail_start = noted.size - static_cast<std::int64_t>(noted.last_bytes.size());
+  FileHandle handle = platform::kNoFileHandle;
   result = file_system_.Open(noted.entry, OpenMode::kReadWrite, &handle);
   if (!result.ok()) return result;
   ClosingHandle writing(file_system_, handle);
@@ -272,6 +288,28 @@ HostResult RunNote::PutBack(const NotedFile& noted, std::string* why_not) {
   if (result.ok()) result = file_system_.Sync(handle);
   const HostResult closed = writing.Close();
   return result.ok() ? closed : result;
+}
+
+std::optional<NotedFile> RunNote::GoneRunToTakeBack(const std::string& preferred_entry) {
+  note_name_ = NoteNameFor(preferred_entry);
+  HostResult result;
+  const std::optional<std::string> text = ReadNote(&result);
+  if (!text) return std::nullopt;
+  std::optional<NotedFile> noted = ParseNote(*text);
+  if (!noted) return std::nullopt;
+  if (!noted->existed) {
+    FileIdentity identity;
+    if (file_system_.IdentifyName(noted->entry, &identity).condition == HostCondition::kNotFound) {
+      return std::nullopt;
+    }
+    return noted;
+  }
+  std::string why_not;
+  bool as_it_was = false;
+  std::size_t kept = 0;
+  result = LookBeforePutBack(*noted, &why_not, &as_it_was, &kept);
+  if (!result.ok() || !why_not.empty() || as_it_was) return std::nullopt;
+  return noted;
 }
 
 void RunNote::RecoverGoneRun(const std::string& preferred_entry) {

@@ -80,12 +80,26 @@ class RunNote {
   void Finish();
   void TakeBack();
 
+  // What RecoverGoneRun would do now, found by reading only (the note stays,
+  // the file is left as it is): the note, when it is of a run that did not
+  // finish and taking that run back would change the file (cut it back to
+  // the noted size and last bytes, or remove the file the run created);
+  // nothing when there is no such note, or the take-back would leave the
+  // file as it is or could not be made. A run under way keeps its note too:
+  // its appends are then what this gives back.
+  std::optional<NotedFile> GoneRunToTakeBack(const std::string& preferred_entry);
+
  private:
   void Take(const std::string& preferred_entry, NotedFile noted);
   void Say(std::string_view text) noexcept;
   // Puts `noted` back; empty on success, else why not (the file is then left
   // as it is). Raises nothing.
   platform::HostResult PutBack(const NotedFile& noted, std::string* why_not);
+  // PutBack's look at the file, which only reads: why not to put it back
+  // (empty: put it back), whether it is as noted already, and how many of
+  // the noted last bytes stand before the append point.
+  platform::HostResult LookBeforePutBack(const NotedFile& noted, std::string* why_not,
+                                         bool* as_it_was, std::size_t* kept);
   platform::HostResult RemoveNote();
   std::optional<std::string> ReadNote(platform::HostResult* result);
 

@@ -78,6 +78,21 @@ struct Example {
 
 const std::string kLine = "Call ended 03-15-1994 13:22:05  Elapsed: 00:12:34";
 
+// The manual's example history: kLine's record, then one of 01:05:30.
+const std::string kTwoRecords = kHeader + kSeparator + "QUAV: " + kLine + "\r\n" +
+                                TotalLine(" 12", " 34", "03-15-1994 13:22:09") + kSeparator +
+                                "QUAV: Elapsed: 01:05:30\r\n" +
+                                TotalLine(" 18", " 4", "03-15-1994 13:30:00");
+
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+// An answer's one line, without its line end.
+std::string OneLine(const RunResult& run) {
+  return run.standard_output.substr(0, run.standard_output.find('\n'));
+}
+
 TEST(DocumentedExamplesEndToEndTest, EveryExampleIsWhatTheProgramPrints) {
   if (TestsWindowsProgram()) GTEST_SKIP() << "the documents show the POSIX program's runs";
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
@@ -181,6 +196,86 @@ TEST(DocumentedExamplesEndToEndTest, EveryExampleIsWhatTheProgramPrints) {
        0,
        [](const RunResult&, const std::string& history) {
          return LastLine(history).substr(0, 19);
+       }},
+      {"manual: --total of a history whose last total is 45 minutes and 42 seconds",
+       "doc/dalvecor.1",
+       "",
+       "",
+       kOldHistory + kSeparator + "QUAV: Call ended  Elapsed: 00:04:17\r\n" +
+           TotalLine(" 45", " 42"),
+       {},
+       {"--total"},
+       0,
+       [](const RunResult& run, const std::string&) {
+         return "it prints\n.RS\n.PP\n.nf\n" + run.standard_output + ".fi";
+       }},
+      {"manual: --check of a total edited, a header line, a stray line, a record cut short",
+       "doc/dalvecor.1",
+       "",
+       "",
+       kOldHistory + kSeparator + "QUAV: Call ended  Elapsed: 00:04:17\r\n" +
+           TotalLine(" 45", " 42") + kHeader + "junk\r\n" + kSeparator + "QUAV: Call ended 0",
+       {},
+       {"--check"},
+       1,
+       [](const RunResult& run, const std::string&) {
+         return "it prints\n.RS\n.PP\n.nf\n" + run.standard_output + ".fi";
+       }},
+      {"manual: --total after the two example lines",
+       "doc/dalvecor.1",
+       "",
+       "",
+       kTwoRecords,
+       {},
+       {"--total"},
+       0,
+       [](const RunResult& run, const std::string&) {
+         return "prints\n.BR \"" + OneLine(run) + "\" ,";
+       }},
+      {"manual: --check after the two example lines",
+       "doc/dalvecor.1",
+       "",
+       "",
+       kTwoRecords,
+       {},
+       {"--check"},
+       0,
+       [](const RunResult& run, const std::string&) {
+         return "prints\n.B " + OneLine(run) + "\nand exits with status 0.";
+       }},
+      {"manual: --check after the second total was edited",
+       "doc/dalvecor.1",
+       "",
+       "",
+       ReplaceOnce(kTwoRecords, "= 18 Minutes", "= 20 Minutes"),
+       {},
+       {"--check"},
+       1,
+       [](const RunResult& run, const std::string&) {
+         return ".nf\n" + OneLine(run) + "\n.fi\n.RE\n.PP\nbefore its summary";
+       }},
+      {"README: --check and --total of the history in examples/",
+       "README.md",
+       "",
+       "",
+       ReadSource("examples/DALVECOR.LOG"),
+       {},
+       {"--check"},
+       0,
+       [](const RunResult& run, const std::string&) {
+         return "    $ cd examples && dalvecor --check && dalvecor --total\n    " + OneLine(run) +
+                "\n";
+       }},
+      {"README: --total of the history in examples/",
+       "README.md",
+       "",
+       "",
+       ReadSource("examples/DALVECOR.LOG"),
+       {},
+       {"--total"},
+       0,
+       [](const RunResult& run, const std::string&) {
+         return "total now 22:51\n    " + run.standard_output;
        }},
   };
 

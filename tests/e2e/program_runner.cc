@@ -462,6 +462,27 @@ void HeldRunLock::Release() {
   held_ = false;
 }
 
+int StartDalvecor(const ScratchDirectory& directory, int ignored) {
+  std::vector<std::string> environment = ProgramEnvironment(RunOptions{});
+  // The program under test, through its launcher when it has one (a cross
+  // build's emulator passes the signals on to it).
+  std::vector<std::string> command = ProgramCommand();
+  std::vector<char*> argv = ExecPointers(command);
+  std::vector<char*> envp = ExecPointers(environment);
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
+    if (ignored != 0) ::signal(ignored, SIG_IGN);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options) {
   return RunDalvecorTogether(directory, {options}).front();
 }

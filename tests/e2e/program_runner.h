@@ -118,6 +118,12 @@ std::vector<std::string> ProgramEnvironment(const RunOptions& options);
 // Runs the program with the directory as its current directory.
 RunResult RunDalvecor(const ScratchDirectory& directory, const RunOptions& options = {});
 
+// Starts the program in `directory` and leaves it running, with nothing to
+// read and nowhere to write but its files; `ignored`, when set, is a signal
+// it starts with ignored, as under nohup. Gives its process id, for the
+// caller to signal and wait for.
+int StartDalvecor(const ScratchDirectory& directory, int ignored = 0);
+
 // Starts every run at once, each with the directory as its current
 // directory, and collects them all together; the results keep the order of
 // the options.

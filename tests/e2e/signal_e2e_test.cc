@@ -67,41 +67,6 @@ std::vector<HeldSignal> HeldSignals() {
   return signals;
 }
 
-// The NUL-ended array of pointers that execve takes, over `strings`; made
-// before fork, as the child may not allocate.
-std::vector<char*> ExecArguments(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// Starts the program in `directory`, with nothing to read and nowhere to
-// write but its files; `ignored`, when set, is a signal it starts with
-// ignored, as under nohup.
-pid_t StartDalvecor(const ScratchDirectory& directory, int ignored = 0) {
-  std::vector<std::string> environment = ProgramEnvironment(RunOptions{});
-  // The program under test, through its launcher when it has one (a cross
-  // build's emulator passes the signals on to it).
-  std::vector<std::string> command = ProgramCommand();
-  std::vector<char*> argv = ExecArguments(command);
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::setsid();
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    if (::chdir(directory.path().c_str()) != 0) ::_exit(126);
-    if (ignored != 0) ::signal(ignored, SIG_IGN);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
 long SizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;

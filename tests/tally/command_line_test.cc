@@ -35,6 +35,9 @@ TEST(CommandLineTest, TheFirstOptionDecidesInEitherStyle) {
       {{"/HELP"}, R::kRun, R::kHelp},
       {{"/x", "--help"}, R::kHelp, R::kRefuse},
       {{"/"}, R::kRun, R::kRefuse},
+      {{"word", "--total", "--help"}, R::kTotal, R::kTotal},
+      {{"--check", "--total"}, R::kCheck, R::kCheck},
+      {{"--Check"}, R::kRefuse, R::kRefuse},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(
