@@ -27,13 +27,18 @@ struct Access {
   DWORD share;
 };
 
+// A reader lets others append and remove: a question of the history must
+// never make a run's removal of its run note fail, nor hold a log that its
+// program wants to move away.
+constexpr DWORD kReaderShares = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 Access AccessFor(OpenMode mode) {
   switch (mode) {
-    case OpenMode::kRead: return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+    case OpenMode::kRead: return {GENERIC_READ, kReaderShares};
     case OpenMode::kReadWrite: return {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ};
     case OpenMode::kWriteOnly: return {GENERIC_WRITE, FILE_SHARE_READ};
   }
-  return {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE};
+  return {GENERIC_READ, kReaderShares};
 }
 
 // File times count 100 ns from 1601; they are only compared for change, so

@@ -171,6 +171,13 @@ TEST_F(ScratchFolderTest, AFileBeingReadMayStillBeAppendedTo) {
   EXPECT_TRUE(Keep("KENWALLO.LOG", OpenMode::kReadWrite).ok());
 }
 
+TEST_F(ScratchFolderTest, AFileBeingReadMayBeRemoved) {
+  // A run removes its run note while a question may be reading it.
+  WriteFileBytes("DALVECOR.RUN", "x");
+  ASSERT_TRUE(Keep("DALVECOR.RUN", OpenMode::kRead).ok());
+  EXPECT_TRUE(files_.RemoveFile("DALVECOR.RUN").ok());
+}
+
 TEST_F(ScratchFolderTest, NamesAreMatchedWithoutRegardToCaseAndListed) {
   WriteFileBytes("kenwallo.log", "CONNECT\r");
   FileIdentity by_upper, by_lower;
