@@ -7,14 +7,10 @@
 
 #include "runtime/control/control.h"
 #include "runtime/values/text.h"
-#include "tally/cut_record.h"
+#include "tally/history_end.h"
+#include "tally/running_total.h"
 
 namespace dalvecor {
-
-struct RunningTotal {
-  float minutes = 0;
-  float seconds = 0;
-};
 
 struct ProgramState {
   // The driver's.

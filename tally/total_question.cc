@@ -7,8 +7,9 @@
 #include "runtime/files/text_file.h"
 #include "runtime/values/format_single.h"
 #include "tally/diagnostics.h"
-#include "tally/history_file.h"
-#include "tally/machine.h"
+#include "tally/previous_total_read.h"
+#include "tally/program_services.h"
+#include "tally/total_line.h"
 
 namespace dalvecor {
 namespace {
@@ -19,13 +20,13 @@ namespace {
 // hand, this one answers with them; where the program's would meet the
 // history still open after a failed read, or a refused opening, the run ends
 // with that error's report.
-void AddTotalQuestion(Machine& machine, ProgramState& state) {
-  Control& control = machine.control;
-  AddPreviousTotalRead(machine, state);
+void AddTotalQuestion(ProgramServices& services, ProgramState& state) {
+  Control& control = services.control;
+  AddPreviousTotalRead(services, state);
 
   control.Label(kSummation);
-  control.Statement(0x0600, [&machine, &state] {
-    machine.screen.Write(TotalAnswerText(state.previous_total) + "\n");
+  control.Statement(0x0600, [&services, &state] {
+    services.screen.Write(TotalAnswerText(state.previous_total) + "\n");
   });
   control.Statement(0x0610, [&control] { control.EndProgram(); });
 
@@ -34,8 +35,8 @@ void AddTotalQuestion(Machine& machine, ProgramState& state) {
     StandAnchorForFailure(control, state);
     return Flow::Next();
   });
-  control.Statement(0x0630, [&machine, &control] {
-    if (machine.files.IsOpen(2)) RaiseError(kFileAlreadyOpen);
+  control.Statement(0x0630, [&services, &control] {
+    if (services.files.IsOpen(2)) RaiseError(kFileAlreadyOpen);
     const ErrorDetail& detail = control.current_detail();
     if (!detail.text.empty() && !detail.file_missing) RaiseError(control.current_error(), detail);
     control.ResumeAt(kSummation);
@@ -51,7 +52,8 @@ std::string NumberText(float value) {
 }
 
 std::string TotalAnswerText(const RunningTotal& total) {
-  return NumberText(total.minutes) + " Minutes and " + NumberText(total.seconds) + " Seconds";
+  return NumberText(total.minutes) + std::string(kMinutesAnd) + " " + NumberText(total.seconds) +
+         std::string(kSeconds);
 }
 
 std::string ShortTotalText(const RunningTotal& total) {
@@ -67,11 +69,11 @@ int AnswerTotal(Host& host) {
   control.AddEndAction([&files] { files.CloseAllFiles(); });
   // Never taken: a question waits for no run.
   RunLock run_lock(host.process, host.console);
-  Machine machine{control, files, screen, host.clock, run_lock};
+  ProgramServices services{control, files, screen, host.clock, run_lock};
   ProgramState state;
   const ProgramDiagnostics diagnostics(state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
-  AddTotalQuestion(machine, state);
+  AddTotalQuestion(services, state);
   return control.Run();
 }
 

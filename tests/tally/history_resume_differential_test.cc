@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tally/cut_record.h"
 #include "tally/dalvecor_program.h"
+#include "tally/history_end.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
 #include "tests/fakes/full_reread_file_system.h"

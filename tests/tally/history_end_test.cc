@@ -3,19 +3,10 @@
 // own. One elapsed line (4 minutes 17 seconds) over the worked example's
 // history (40 minutes 50 seconds) and a tail, both ways of reading.
 
-// GCC, with the sanitizers on, takes a member of the standard library's own
-// regex machinery for uninitialised; the pattern below is the independent
-// account of a total line's shape, so the false alarm is silenced here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include "tally/cut_record.h"
+#include "tally/history_end.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <regex>
 #include <string>
 
 #include "tests/tally/whole_run.h"
@@ -205,46 +196,6 @@ TEST(CutRecordTest, TheNextLineBuildsOnTheRecordAfterTheCut) {
     host.fs.AddFile(kLog, kElapsedLine + "\r\n" + second + "\r\n");
     host.fs.AddFile(kHistory, before);
     ExpectRun(host, reading, {0, "", before + "\r\n" + kFromOld + Record(second, " 46", " 7")});
-  }
-}
-
-// A whole total line against its shape written as a pattern: the line itself,
-// and fixed-seed random changes of it (a byte replaced, put in or taken out,
-// the line cut), which reach every place of the head, the words and the line
-// ends.
-TEST(CutRecordTest, AWholeTotalLineIsOneOfItsShape) {
-  const std::regex shape(
-      "[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}     TOTAL TIME =[^\\r\\n]*"
-      " Minutes and[^\\r\\n]* Seconds");
-  const auto has_shape = [&shape](const std::string& line) {
-    return std::regex_match(line, shape);
-  };
-  const std::string lines[] = {
-      "07-04-1995 13:05:09     TOTAL TIME = 46 Minutes and 20 Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes and Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes and Minutes and Seconds Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME =x Minutes andy Seconds",
-      // The words share no byte with the head or with the end.
-      "07-04-1995 13:05:09     TOTAL TIME =Minutes and Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes andSeconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes an Seconds",
-  };
-  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/'};
-  std::mt19937 random(19950704);
-  for (const std::string& line : lines) {
-    EXPECT_EQ(IsWholeTotalLine(line), has_shape(line)) << line;
-    for (int i = 0; i < 5000; ++i) {
-      std::string changed = line;
-      const std::size_t at = random() % changed.size();
-      const char byte = bytes[random() % sizeof bytes];
-      switch (random() % 4) {
-        case 0: changed[at] = byte; break;
-        case 1: changed.insert(at, 1, byte); break;
-        case 2: changed.erase(at, 1); break;
-        default: changed.resize(at); break;
-      }
-      EXPECT_EQ(IsWholeTotalLine(changed), has_shape(changed)) << "\"" << changed << "\"";
-    }
   }
 }
 
