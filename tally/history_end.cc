@@ -8,7 +8,7 @@ namespace {
 // Whether `bytes` are a proper prefix of one record: the separator line, the
 // log-copy line, then a total line begun.
 bool IsRecordPrefix(std::string_view bytes) {
-  static const std::string separator = std::string(kSeparatorLength, '-') + "\r\n";
+  static const std::string separator = SeparatorText() + "\r\n";
   if (bytes.size() <= separator.size()) return separator.starts_with(bytes);
   if (!bytes.starts_with(separator)) return false;
   bytes.remove_prefix(separator.size());
@@ -29,7 +29,7 @@ bool IsRecordPrefix(std::string_view bytes) {
 // and a separator line or a log-copy line between LFs.
 bool LooksConvertedToLf(std::string_view text) {
   if (text.find('\r') != std::string_view::npos) return false;
-  static const std::string separator = std::string(1, '\n').append(kSeparatorLength, '-') + '\n';
+  static const std::string separator = '\n' + SeparatorText() + '\n';
   static const std::string log_copy = std::string(1, '\n').append(kLogCopyStart);
   static const std::string header = std::string(kHeaderLine).append(1, '\n');
   return text.find(separator) != std::string_view::npos ||
@@ -44,7 +44,7 @@ HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item) {
   end.line_end_owed = !text.empty() && !text.ends_with("\r\n");
   end.lf_line_ends = LooksConvertedToLf(text);
   end.ctrl_z_before_append_window = tail.ctrl_z_before_append_window;
-  const std::string glue = std::string(kSeparatorLength, '-');
+  const std::string_view glue = SeparatorText();
   // From the last line back, each line ended at `line_end` (the CR of its
   // CR LF, or the end of the text for the last one).
   bool last_line = true;

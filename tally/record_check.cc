@@ -33,7 +33,7 @@ bool FitsAnItem(std::size_t length) { return length < kMaxTextLength; }
 bool RecordReadsBack(std::string_view line, std::string_view total_line) {
   std::string record;
   record.reserve(kSeparatorLength + kLogCopyStart.size() + line.size() + total_line.size() + 6);
-  record.append(kSeparatorLength, '-').append("\r\n");
+  record.append(SeparatorText()).append("\r\n");
   record.append(kLogCopyStart).append(line).append("\r\n");
   record.append(total_line).append("\r\n");
   const ItemsRead read = ReadItemsOf(record);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "tally/total_question.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -93,6 +94,47 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, t.passed_over)
           << host.console.standard_error;
     }
+  }
+}
+
+// A history whose first line is a whole total line (no header line before
+// it) and whose only other bytes are a record cut short: that first line is
+// the anchor, so the next elapsed line goes on from its 40:50, without a
+// header line, and --total answers 40:50 as well. A look back that only took
+// a line after a CR LF would restart the total from zero here.
+TEST(CutRecordTest, AWholeTotalLineThatStartsTheTextStandsForACutRecord) {
+  const std::string first = TotalLine(" 40", " 50", "03-15-1994 13:59:10");
+  const struct {
+    const char* name;
+    std::string cut;
+    std::string added;
+  } cases[] = {
+      {"cut in the separator line", kCut.substr(0, 30), "\r\n" + kFromOld},
+      {"cut after the separator line", kSeparator, kFromOld},
+      {"cut after the log-copy line", kHead, kFromOld},
+      {"cut in the total line", kCut.substr(0, kCut.size() - 12), "\r\n" + kFromOld},
+      {"cut, then the NULs of a power loss", kCut.substr(0, 100) + std::string(300, '\0'),
+       "\r\n" + kFromOld},
+  };
+  for (HistoryReading reading : kBothReadings) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + ReadingName(reading));
+      FakeHost host;
+      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+      const std::string before = first + c.cut;
+      host.fs.AddFile(kHistory, before);
+      ExpectRun(host, reading, {0, "", before + c.added});
+      EXPECT_NE(host.console.standard_error.find("passed over"), std::string::npos)
+          << host.console.standard_error;
+    }
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", --total");
+    FakeHost host;
+    host.fs.AddFile(kHistory, first + c.cut);
+    Host seam{host.fs, host.console, host.clock, host.process};
+    EXPECT_EQ(AnswerTotal(seam), 0);
+    EXPECT_EQ(host.console.output, "40 Minutes and 50 Seconds\n");
   }
 }
 
