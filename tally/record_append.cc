@@ -20,7 +20,8 @@ void WriteOwedLineEnd(TextFiles& files, int n, ProgramState& state) {
 void AddRecordAppend(ProgramServices& services, ProgramState& state) {
   Control& control = services.control;
 
-  control.Statement(0x0400, [&services] { services.files.OpenForAppending(HistoryFileNameText(), 3); });
+  control.Statement(0x0400,
+                    [&services] { services.files.OpenForAppending(HistoryFileNameText(), 3); });
   control.Statement(0x0408, [&services, &state] { WriteOwedLineEnd(services.files, 3, state); });
   control.Statement(0x0410, [&services] { services.files.WriteLine(3, SeparatorText()); });
   // The copy is joined in the buffer the last record's copy used.

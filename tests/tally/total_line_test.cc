@@ -60,8 +60,7 @@ TEST(TotalLineTest, ACutTotalLineCouldBeginOne) {
   EXPECT_FALSE(CouldBeginTotalLine("07-04-1995 13:05:09     TOTAL TIME = 4\n"));
   EXPECT_FALSE(CouldBeginTotalLine("07-04-1995 13:05:09     TOTAL TIME=46"));
   EXPECT_TRUE(CouldBeginTotalLine(line.substr(0, 36) + std::string(kLongestTotalLine - 36, 'x')));
-  EXPECT_FALSE(
-      CouldBeginTotalLine(line.substr(0, 36) + std::string(kLongestTotalLine - 35, 'x')));
+  EXPECT_FALSE(CouldBeginTotalLine(line.substr(0, 36) + std::string(kLongestTotalLine - 35, 'x')));
 }
 
 // A whole total line against its shape written as a pattern: the line itself,
