@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tally/total_question.h"
+#include "tests/tally/history_text.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -89,7 +90,7 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       host.fs.AddFile(kLog, kElapsedLine + "\r\n");
       const std::string before = kOldHistory + t.tail;
       host.fs.AddFile(kHistory, before);
-      const std::string kept = before.substr(0, before.find('\x1A'));
+      const std::string kept = before.substr(0, AppendPoint(before));
       ExpectRun(host, reading, {0, "", kept + t.added});
       EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, t.passed_over)
           << host.console.standard_error;
