@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "runtime/values/date_time_text.h"
 #include "runtime/values/parse_number.h"
 #include "runtime/values/single_arithmetic.h"
 #include "runtime/values/text_operations.h"
@@ -75,19 +74,8 @@ void AddSummation(ProgramServices& services, ProgramState& state) {
         StoreSingle(AddSingles(state.previous_total.seconds, state.field_seconds));
   });
   control.Statement(0x0350, [&state] { CarryOnce(state.new_total); });
-  // Built in one buffer: the line is under 90 bytes (a number's text is 13
-  // bytes at most), far from the longest text, so no join along the way can
-  // fail. The date and the time still read the clock apart, date first.
   control.Statement(0x0360, [&services, &state] {
-    char line[kLongestTotalLineWritten];
-    char* at = line;
-    PutDateText(services.clock, at);
-    at += kDateTextLength;
-    *at++ = ' ';
-    PutTimeText(services.clock, at);
-    at += kTimeTextLength;
-    at += PutTotalText(state.new_total, at);
-    state.total_line.assign(line, static_cast<std::size_t>(at - line));
+    MakeTotalLine(services.clock, state.new_total, state.total_line);
   });
   // Never write a record that this program could not read back: the
   // history would be stuck on it for every later run.

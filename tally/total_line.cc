@@ -103,6 +103,21 @@ std::size_t PutTotalText(const RunningTotal& total, char* out) {
   return static_cast<std::size_t>(at - out);
 }
 
+// Built in one buffer: the line is under 90 bytes (a number's text is 13
+// bytes at most), far from the longest text, so no join along the way can
+// fail.
+void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line) {
+  char bytes[kDateTextLength + 1 + kTimeTextLength + kLongestTotalText];
+  char* at = bytes;
+  PutDateText(clock, at);
+  at += kDateTextLength;
+  *at++ = ' ';
+  PutTimeText(clock, at);
+  at += kTimeTextLength;
+  at += PutTotalText(total, at);
+  line.assign(bytes, static_cast<std::size_t>(at - bytes));
+}
+
 bool CouldBeginTotalLine(std::string_view bytes) {
   if (bytes.size() > kLongestTotalLine || HoldsLineEndByte(bytes)) return false;
   const std::size_t n = std::min(bytes.size(), kTotalHead.size());

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "runtime/platform/clock.h"
 #include "runtime/values/date_time_text.h"
 #include "runtime/values/format_single.h"
 #include "runtime/values/text.h"
@@ -32,9 +33,12 @@ inline constexpr std::size_t kLongestTotalText = kTotalTime.size() + kLongestSin
                                                  kMinutesAnd.size() + kLongestSingleText +
                                                  kSeconds.size();
 std::size_t PutTotalText(const RunningTotal& total, char* out);
-// The date, a blank, the time, then the text above.
-inline constexpr std::size_t kLongestTotalLineWritten =
-    kDateTextLength + 1 + kTimeTextLength + kLongestTotalText;
+// The whole line for a total, at the clock's date and time, into `line`,
+// whose memory is reused; the date and the time read the clock apart, date
+// first:
+//   45, 7 at 1994-03-15 14:03:27
+//     -> "03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds"
+void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line);
 
 // The longest total line a later read could take whole (a hand may make one
 // longer than the program writes): one byte short of the longest text.
