@@ -20,7 +20,7 @@ struct ProgramState {
   // on standard error.
   int log_lines_read = 0;
 
-  // The history file's.
+  // The previous-total read's and the restart path's.
   Text last_item;
   RunningTotal previous_total;
   float minutes_start = 0;
@@ -49,7 +49,7 @@ struct ProgramState {
   // The restart path ran for this elapsed line; it runs once at most.
   bool restarted = false;
 
-  // The time tally's.
+  // The summation's.
   Text elapsed_field;
   float field_minutes = 0;
   float field_seconds = 0;
