@@ -69,10 +69,9 @@ bool HasHeadShape(const char* bytes, std::size_t at) {
 // cover its bytes (the last overlaps the one before it).
 bool HasWholeHead(std::string_view line) {
   static_assert(kTotalHead.size() == 36);
-  for (const std::size_t at : {0, 8, 16, 24, 28}) {
-    if (!HasHeadShape(line.data(), at)) return false;
-  }
-  return true;
+  static constexpr std::size_t kWordStarts[] = {0, 8, 16, 24, 28};
+  return std::ranges::all_of(kWordStarts,
+                             [line](std::size_t at) { return HasHeadShape(line.data(), at); });
 }
 
 // Two searches of one byte each: find_first_of would search the two bytes
