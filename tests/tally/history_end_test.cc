@@ -32,6 +32,21 @@ struct Tail {
   bool passed_over;   // standard error tells what was passed over
 };
 
+// One elapsed line over the history `before`, both ways of reading: the
+// history keeps its bytes up to the append point and gains `added`, and
+// standard error tells what was passed over, or says nothing of it.
+void ExpectOneLineOver(const std::string& before, const std::string& added, bool passed_over) {
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+    host.fs.AddFile(kHistory, before);
+    ExpectRun(host, reading, {0, "", before.substr(0, AppendPoint(before)) + added});
+    EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, passed_over)
+        << host.console.standard_error;
+  }
+}
+
 TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
   const std::string nuls(512, '\0');
   const Tail tails[] = {
@@ -83,18 +98,9 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       {"a Ctrl-Z inside the last record", kCut.substr(0, 100) + "\x1A" + kCut.substr(101),
        "\r\n" + kFromOld, true},
   };
-  for (HistoryReading reading : kBothReadings) {
-    for (const Tail& t : tails) {
-      SCOPED_TRACE(std::string(t.name) + ", " + ReadingName(reading));
-      FakeHost host;
-      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
-      const std::string before = kOldHistory + t.tail;
-      host.fs.AddFile(kHistory, before);
-      const std::string kept = before.substr(0, AppendPoint(before));
-      ExpectRun(host, reading, {0, "", kept + t.added});
-      EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, t.passed_over)
-          << host.console.standard_error;
-    }
+  for (const Tail& t : tails) {
+    SCOPED_TRACE(t.name);
+    ExpectOneLineOver(kOldHistory + t.tail, t.added, t.passed_over);
   }
 }
 
@@ -117,20 +123,9 @@ TEST(CutRecordTest, AWholeTotalLineThatStartsTheTextStandsForACutRecord) {
       {"cut, then the NULs of a power loss", kCut.substr(0, 100) + std::string(300, '\0'),
        "\r\n" + kFromOld},
   };
-  for (HistoryReading reading : kBothReadings) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", " + ReadingName(reading));
-      FakeHost host;
-      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
-      const std::string before = first + c.cut;
-      host.fs.AddFile(kHistory, before);
-      ExpectRun(host, reading, {0, "", before + c.added});
-      EXPECT_NE(host.console.standard_error.find("passed over"), std::string::npos)
-          << host.console.standard_error;
-    }
-  }
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ", --total");
+    SCOPED_TRACE(c.name);
+    ExpectOneLineOver(first + c.cut, c.added, true);
     FakeHost host;
     host.fs.AddFile(kHistory, first + c.cut);
     Host seam{host.fs, host.console, host.clock, host.process};
