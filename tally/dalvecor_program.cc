@@ -10,9 +10,9 @@
 #include "runtime/files/run_note.h"
 #include "runtime/files/text_file.h"
 #include "tally/diagnostics.h"
-#include "tally/history_file.h"
-#include "tally/machine.h"
+#include "tally/history_format.h"
 #include "tally/program_listing.h"
+#include "tally/program_services.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
@@ -57,11 +57,11 @@ int RunDalvecor(Host& host) {
     control.AddEndAction([&run_lock] { run_lock.Release(); });
     control.AddEndAction([&files] { files.ReleaseHeldSignals(); });
 
-    Machine machine{control, files, screen, host.clock, run_lock};
+    ProgramServices services{control, files, screen, host.clock, run_lock};
     ProgramState state;
     const ProgramDiagnostics diagnostics(state);
     control.SetDescriber(&diagnostics, std::string(kProgramName));
-    AddProgramListing(machine, state);
+    AddProgramListing(services, state);
     // A history that is there but refused or failing is never started afresh.
     control.PassHostFailuresBy(kRestartPath);
     return control.Run();

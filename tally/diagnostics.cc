@@ -8,7 +8,7 @@
 #include "runtime/values/format_single.h"
 #include "runtime/values/text.h"
 #include "runtime/values/text_operations.h"
-#include "tally/history_file.h"
+#include "tally/history_format.h"
 
 namespace dalvecor {
 namespace {

@@ -9,13 +9,13 @@
 #ifndef DALVECOR_TALLY_DRIVER_H_
 #define DALVECOR_TALLY_DRIVER_H_
 
-#include "tally/machine.h"
+#include "tally/program_services.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
 
 // The driver's statements, then the not-found path.
-void AddDriver(Machine& machine, ProgramState& state);
+void AddDriver(ProgramServices& services, ProgramState& state);
 
 }  // namespace dalvecor
 

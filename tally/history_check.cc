@@ -9,11 +9,11 @@
 #include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
-#include "tally/cut_record.h"
 #include "tally/diagnostics.h"
-#include "tally/history_file.h"
+#include "tally/history_format.h"
 #include "tally/program_state.h"
-#include "tally/time_tally.h"
+#include "tally/summation.h"
+#include "tally/total_line.h"
 #include "tally/total_question.h"
 
 namespace dalvecor {

@@ -1,17 +1,18 @@
 #include "tally/program_listing.h"
 
 #include "tally/driver.h"
-#include "tally/history_file.h"
-#include "tally/time_tally.h"
+#include "tally/previous_total_read.h"
+#include "tally/record_append.h"
+#include "tally/summation.h"
 
 namespace dalvecor {
 
-void AddProgramListing(Machine& machine, ProgramState& state) {
-  AddDriver(machine, state);
-  AddPreviousTotalRead(machine, state);
-  AddSummation(machine, state);
-  AddRecordAppend(machine, state);
-  AddRestartPath(machine, state);
+void AddProgramListing(ProgramServices& services, ProgramState& state) {
+  AddDriver(services, state);
+  AddPreviousTotalRead(services, state);
+  AddSummation(services, state);
+  AddRecordAppend(services, state);
+  AddRestartPath(services, state);
 }
 
 }  // namespace dalvecor

@@ -8,12 +8,12 @@
 #ifndef DALVECOR_TALLY_PROGRAM_LISTING_H_
 #define DALVECOR_TALLY_PROGRAM_LISTING_H_
 
-#include "tally/machine.h"
+#include "tally/program_services.h"
 #include "tally/program_state.h"
 
 namespace dalvecor {
 
-void AddProgramListing(Machine& machine, ProgramState& state);
+void AddProgramListing(ProgramServices& services, ProgramState& state);
 
 }  // namespace dalvecor
 

@@ -7,14 +7,10 @@
 
 #include "runtime/control/control.h"
 #include "runtime/values/text.h"
-#include "tally/cut_record.h"
+#include "tally/history_end.h"
+#include "tally/running_total.h"
 
 namespace dalvecor {
-
-struct RunningTotal {
-  float minutes = 0;
-  float seconds = 0;
-};
 
 struct ProgramState {
   // The driver's.
@@ -24,7 +20,7 @@ struct ProgramState {
   // on standard error.
   int log_lines_read = 0;
 
-  // The history file's.
+  // The previous-total read's and the restart path's.
   Text last_item;
   RunningTotal previous_total;
   float minutes_start = 0;
@@ -53,7 +49,7 @@ struct ProgramState {
   // The restart path ran for this elapsed line; it runs once at most.
   bool restarted = false;
 
-  // The time tally's.
+  // The summation's.
   Text elapsed_field;
   float field_minutes = 0;
   float field_seconds = 0;

@@ -9,8 +9,9 @@
 #include "runtime/files/text_file.h"
 #include "runtime/values/format_single.h"
 #include "tally/diagnostics.h"
-#include "tally/history_file.h"
-#include "tally/machine.h"
+#include "tally/previous_total_read.h"
+#include "tally/program_services.h"
+#include "tally/total_line.h"
 
 namespace dalvecor {
 namespace {
@@ -21,13 +22,13 @@ namespace {
 // hand, this one answers with them; where the program's would meet the
 // history still open after a failed read, or a refused opening, the run ends
 // with that error's report.
-void AddTotalQuestion(Machine& machine, ProgramState& state, std::string_view line_end) {
-  Control& control = machine.control;
-  AddPreviousTotalRead(machine, state);
+void AddTotalQuestion(ProgramServices& services, ProgramState& state, std::string_view line_end) {
+  Control& control = services.control;
+  AddPreviousTotalRead(services, state);
 
   control.Label(kSummation);
-  control.Statement(0x0600, [&machine, &state, line_end] {
-    machine.screen.Write(TotalAnswerText(state.previous_total) + std::string(line_end));
+  control.Statement(0x0600, [&services, &state, line_end] {
+    services.screen.Write(TotalAnswerText(state.previous_total) + std::string(line_end));
   });
   control.Statement(0x0610, [&control] { control.EndProgram(); });
 
@@ -36,8 +37,8 @@ void AddTotalQuestion(Machine& machine, ProgramState& state, std::string_view li
     StandAnchorForFailure(control, state);
     return Flow::Next();
   });
-  control.Statement(0x0630, [&machine, &control] {
-    if (machine.files.IsOpen(2)) RaiseError(kFileAlreadyOpen);
+  control.Statement(0x0630, [&services, &control] {
+    if (services.files.IsOpen(2)) RaiseError(kFileAlreadyOpen);
     const ErrorDetail& detail = control.current_detail();
     if (!detail.text.empty() && !detail.file_missing) RaiseError(control.current_error(), detail);
     control.ResumeAt(kSummation);
@@ -68,7 +69,8 @@ std::string NumberText(float value) {
 }
 
 std::string TotalAnswerText(const RunningTotal& total) {
-  return NumberText(total.minutes) + " Minutes and " + NumberText(total.seconds) + " Seconds";
+  return NumberText(total.minutes) + std::string(kMinutesAnd) + " " + NumberText(total.seconds) +
+         std::string(kSeconds);
 }
 
 std::string ShortTotalText(const RunningTotal& total) {
@@ -85,11 +87,11 @@ int AnswerTotal(Host& host, std::string_view line_end) {
   control.AddEndAction([&files] { files.CloseAllFiles(); });
   // Never taken: a question waits for no run.
   RunLock run_lock(host.process, host.console);
-  Machine machine{control, files, screen, host.clock, run_lock};
+  ProgramServices services{control, files, screen, host.clock, run_lock};
   ProgramState state;
   const ProgramDiagnostics diagnostics(state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
-  AddTotalQuestion(machine, state, line_end);
+  AddTotalQuestion(services, state, line_end);
   const int status = control.Run();
   // The answer is all the question is for: one that did not reach its
   // reader (a full disk, a pipe nobody reads) is a failure.

@@ -33,18 +33,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/tally/history_text.h"
+
 namespace dalvecor::fakes {
 namespace growth {
 
 inline constexpr std::string_view kHeaderLine = "Dalvecor - Written By Varnoth\r\n";
 inline constexpr std::string_view kTotalStart = "07-04-1995 13:05:09     TOTAL TIME =";
 inline constexpr std::string_view kNumberBytes = "0123456789.E+-";
-
-inline std::size_t AppendPoint(std::string_view bytes) {
-  const std::size_t start = bytes.size() > 128 ? bytes.size() - 128 : 0;
-  const std::size_t ctrl_z = bytes.find('\x1A', start);
-  return ctrl_z == std::string_view::npos ? bytes.size() : ctrl_z;
-}
 
 // How far `bytes` follows an entry from its start: `whole` when the entry is
 // all there; otherwise `length` is how many bytes could begin one.
@@ -198,13 +194,8 @@ inline std::string Continue(Replay r, const std::string& now,
       };
       if (size == now.size() && trial_equals_now(written, size)) break;
       if (r.headers > 0) continue;
-      std::size_t next = size;
-      for (std::size_t i = size > 128 ? size - 128 : 0; i < size; ++i) {
-        if ((i < written ? now[i] : model[i]) == '\x1A') {
-          next = i;
-          break;
-        }
-      }
+      const std::size_t next =
+          AppendPointOf(size, [&](std::size_t i) { return i < written ? now[i] : model[i]; });
       if (next > now.size() || !trial_equals_now(written, next)) continue;
       // The restart's header line, whole or itself cut short at the end.
       const Match header_next = MatchHeader(std::string_view(now).substr(next));

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tally/history_check.h"
-#include "tally/history_file.h"
-#include "tally/time_tally.h"
+#include "tally/summation.h"
+#include "tally/total_line.h"
 #include "tally/total_question.h"
 #include "tests/tally/whole_run.h"
 

@@ -16,11 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "tally/cut_record.h"
 #include "tally/dalvecor_program.h"
+#include "tally/history_end.h"
 #include "tests/e2e/history_fixtures.h"
 #include "tests/fakes/fake_host.h"
 #include "tests/fakes/full_reread_file_system.h"
+#include "tests/tally/history_text.h"
 #include "tests/tally/tampering_file_system.h"
 
 namespace dalvecor::fakes {
@@ -191,9 +192,9 @@ struct Reached {
     }
     if (!w.history || w.history->empty()) return;
     const std::string& h = *w.history;
-    const std::size_t window = h.size() > 128 ? h.size() - 128 : 0;
-    const std::size_t first_ctrl_z = h.find('\x1A');
-    const bool near_end = h.find('\x1A', window) != std::string::npos;
+    const std::size_t window = h.size() > kAppendWindow ? h.size() - kAppendWindow : 0;
+    const std::size_t first_ctrl_z = h.find(kCtrlZ);
+    const bool near_end = AppendPoint(h) < h.size();
     if (first_ctrl_z == std::string::npos && h.back() != '\n' && h.back() != '\r' &&
         h.back() != ' ') {
       ++open_ended_item;
@@ -296,12 +297,9 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
     reached.Note(w);
     if (w.history) {
       TextTail tail;
-      const std::string text = w.history->substr(0, w.history->find('\x1A'));
-      tail.ended_at_ctrl_z = text.size() < w.history->size();
+      tail.ended_at_ctrl_z = w.history->find(kCtrlZ) != std::string::npos;
       tail.whole = true;
-      for (char c : text) {
-        if (c != '\0') tail.bytes += c;
-      }
+      tail.bytes = TextAsRead(*w.history);
       const HistoryEnd end = ReadHistoryEnd(tail, "");
       cut_records += end.anchor != AnchorKind::kNone && end.record_cut_after_anchor;
     }

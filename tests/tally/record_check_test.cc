@@ -4,13 +4,14 @@
 // text and no quote left open. Otherwise the run ends at once with error 5
 // and the history keeps its bytes; a record that passes is read back by the
 // next line.
+#include "tally/record_check.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "runtime/control/run_time_error.h"
-#include "tally/time_tally.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {

@@ -14,8 +14,8 @@
 #include "runtime/files/run_lock.h"
 #include "runtime/files/text_file.h"
 #include "tally/dalvecor_program.h"
-#include "tally/machine.h"
 #include "tally/program_listing.h"
+#include "tally/program_services.h"
 #include "tally/program_state.h"
 #include "tests/fakes/fake_host.h"
 
@@ -23,7 +23,7 @@ namespace dalvecor {
 namespace {
 
 // The program's listing, built over the fakes; the statements hold on to the
-// machine and the state, so both live as long as the listing.
+// services and the state, so both live as long as the listing.
 class StatementListingTest : public ::testing::Test {
  protected:
   StatementListingTest()
@@ -31,8 +31,8 @@ class StatementListingTest : public ::testing::Test {
         control_(screen_, kModuleName, kProgramSegment),
         files_(host_.fs, &host_.process),
         run_lock_(host_.process, host_.console),
-        machine_{control_, files_, screen_, host_.clock, run_lock_} {
-    AddProgramListing(machine_, state_);
+        services_{control_, files_, screen_, host_.clock, run_lock_} {
+    AddProgramListing(services_, state_);
     listing_ = control_.Listing();
   }
 
@@ -41,7 +41,7 @@ class StatementListingTest : public ::testing::Test {
   Control control_;
   TextFiles files_;
   RunLock run_lock_;
-  Machine machine_;
+  ProgramServices services_;
   ProgramState state_;
   std::vector<ListedStatement> listing_;
 };

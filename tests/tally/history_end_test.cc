@@ -3,21 +3,14 @@
 // own. One elapsed line (4 minutes 17 seconds) over the worked example's
 // history (40 minutes 50 seconds) and a tail, both ways of reading.
 
-// GCC, with the sanitizers on, takes a member of the standard library's own
-// regex machinery for uninitialised; the pattern below is the independent
-// account of a total line's shape, so the false alarm is silenced here.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include "tally/cut_record.h"
+#include "tally/history_end.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <regex>
 #include <string>
 
+#include "tally/total_question.h"
+#include "tests/tally/history_text.h"
 #include "tests/tally/whole_run.h"
 
 namespace dalvecor::fakes {
@@ -38,6 +31,21 @@ struct Tail {
   std::string added;  // what one run appends after it
   bool passed_over;   // standard error tells what was passed over
 };
+
+// One elapsed line over the history `before`, both ways of reading: the
+// history keeps its bytes up to the append point and gains `added`, and
+// standard error tells what was passed over, or says nothing of it.
+void ExpectOneLineOver(const std::string& before, const std::string& added, bool passed_over) {
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    host.fs.AddFile(kLog, kElapsedLine + "\r\n");
+    host.fs.AddFile(kHistory, before);
+    ExpectRun(host, reading, {0, "", before.substr(0, AppendPoint(before)) + added});
+    EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, passed_over)
+        << host.console.standard_error;
+  }
+}
 
 TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
   const std::string nuls(512, '\0');
@@ -90,18 +98,39 @@ TEST(CutRecordTest, WhatEachTailOfTheHistoryLeadsTo) {
       {"a Ctrl-Z inside the last record", kCut.substr(0, 100) + "\x1A" + kCut.substr(101),
        "\r\n" + kFromOld, true},
   };
-  for (HistoryReading reading : kBothReadings) {
-    for (const Tail& t : tails) {
-      SCOPED_TRACE(std::string(t.name) + ", " + ReadingName(reading));
-      FakeHost host;
-      host.fs.AddFile(kLog, kElapsedLine + "\r\n");
-      const std::string before = kOldHistory + t.tail;
-      host.fs.AddFile(kHistory, before);
-      const std::string kept = before.substr(0, before.find('\x1A'));
-      ExpectRun(host, reading, {0, "", kept + t.added});
-      EXPECT_EQ(host.console.standard_error.find("passed over") != std::string::npos, t.passed_over)
-          << host.console.standard_error;
-    }
+  for (const Tail& t : tails) {
+    SCOPED_TRACE(t.name);
+    ExpectOneLineOver(kOldHistory + t.tail, t.added, t.passed_over);
+  }
+}
+
+// A history whose first line is a whole total line (no header line before
+// it) and whose only other bytes are a record cut short: that first line is
+// the anchor, so the next elapsed line goes on from its 40:50, without a
+// header line, and --total answers 40:50 as well. A look back that only took
+// a line after a CR LF would restart the total from zero here.
+TEST(CutRecordTest, AWholeTotalLineThatStartsTheTextStandsForACutRecord) {
+  const std::string first = TotalLine(" 40", " 50", "03-15-1994 13:59:10");
+  const struct {
+    const char* name;
+    std::string cut;
+    std::string added;
+  } cases[] = {
+      {"cut in the separator line", kCut.substr(0, 30), "\r\n" + kFromOld},
+      {"cut after the separator line", kSeparator, kFromOld},
+      {"cut after the log-copy line", kHead, kFromOld},
+      {"cut in the total line", kCut.substr(0, kCut.size() - 12), "\r\n" + kFromOld},
+      {"cut, then the NULs of a power loss", kCut.substr(0, 100) + std::string(300, '\0'),
+       "\r\n" + kFromOld},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectOneLineOver(first + c.cut, c.added, true);
+    FakeHost host;
+    host.fs.AddFile(kHistory, first + c.cut);
+    Host seam{host.fs, host.console, host.clock, host.process};
+    EXPECT_EQ(AnswerTotal(seam), 0);
+    EXPECT_EQ(host.console.output, "40 Minutes and 50 Seconds\n");
   }
 }
 
@@ -205,46 +234,6 @@ TEST(CutRecordTest, TheNextLineBuildsOnTheRecordAfterTheCut) {
     host.fs.AddFile(kLog, kElapsedLine + "\r\n" + second + "\r\n");
     host.fs.AddFile(kHistory, before);
     ExpectRun(host, reading, {0, "", before + "\r\n" + kFromOld + Record(second, " 46", " 7")});
-  }
-}
-
-// A whole total line against its shape written as a pattern: the line itself,
-// and fixed-seed random changes of it (a byte replaced, put in or taken out,
-// the line cut), which reach every place of the head, the words and the line
-// ends.
-TEST(CutRecordTest, AWholeTotalLineIsOneOfItsShape) {
-  const std::regex shape(
-      "[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}     TOTAL TIME =[^\\r\\n]*"
-      " Minutes and[^\\r\\n]* Seconds");
-  const auto has_shape = [&shape](const std::string& line) {
-    return std::regex_match(line, shape);
-  };
-  const std::string lines[] = {
-      "07-04-1995 13:05:09     TOTAL TIME = 46 Minutes and 20 Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes and Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes and Minutes and Seconds Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME =x Minutes andy Seconds",
-      // The words share no byte with the head or with the end.
-      "07-04-1995 13:05:09     TOTAL TIME =Minutes and Seconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes andSeconds",
-      "07-04-1995 13:05:09     TOTAL TIME = Minutes an Seconds",
-  };
-  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/'};
-  std::mt19937 random(19950704);
-  for (const std::string& line : lines) {
-    EXPECT_EQ(IsWholeTotalLine(line), has_shape(line)) << line;
-    for (int i = 0; i < 5000; ++i) {
-      std::string changed = line;
-      const std::size_t at = random() % changed.size();
-      const char byte = bytes[random() % sizeof bytes];
-      switch (random() % 4) {
-        case 0: changed[at] = byte; break;
-        case 1: changed.insert(at, 1, byte); break;
-        case 2: changed.erase(at, 1); break;
-        default: changed.resize(at); break;
-      }
-      EXPECT_EQ(IsWholeTotalLine(changed), has_shape(changed)) << "\"" << changed << "\"";
-    }
   }
 }
 

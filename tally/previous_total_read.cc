@@ -1,38 +1,14 @@
-#include "tally/history_file.h"
+#include "tally/previous_total_read.h"
 
 #include "runtime/control/run_time_error.h"
-#include "runtime/values/integer_arithmetic.h"
-#include "runtime/values/parse_number.h"
 #include "runtime/values/single_arithmetic.h"
 #include "runtime/values/text_operations.h"
-#include "tally/cut_record.h"
+#include "tally/history_end.h"
+#include "tally/history_format.h"
+#include "tally/total_line.h"
 
 namespace dalvecor {
 namespace {
-
-// A position of the last item: where `pattern` first stands, moved by `shift`,
-// as a single. 0 when the pattern is absent, so the shift alone remains.
-float Position(const Text& last_item, std::string_view pattern, std::int16_t shift) {
-  return Int16ToSingle(AddInt16(FindText(last_item, pattern), shift));
-}
-
-// The number that stands between two positions of the last item.
-double NumberBetween(const Text& last_item, float start, float end) {
-  const std::int16_t first = RoundToInt16(start);
-  // The difference keeps full precision; it is not stored as a single first.
-  const std::int16_t length = RoundToInt16(SubtractSingles(end, start));
-  return ParseNumber(SliceView(last_item, first, length));
-}
-
-// The texts the statements compare with or open by, made once for the run.
-const Text& HeaderLine() {
-  static const Text header(kHeaderLine);
-  return header;
-}
-const Text& HistoryFileName() {
-  static const Text name(kHistoryFileName);
-  return name;
-}
 
 // The first anchor that stands this run is told once on standard error.
 void NotePassedOver(ProgramState& state) {
@@ -47,7 +23,7 @@ void NotePassedOver(ProgramState& state) {
 // go back to.
 void StandAnchor(ProgramState& state, ProgramState::AnchorUse use) {
   if (state.history_end.anchor == AnchorKind::kHeaderLine) {
-    state.last_item = HeaderLine();
+    state.last_item = HeaderLineText();
     state.anchor_use = ProgramState::AnchorUse::kNone;
     NotePassedOver(state);
   } else {
@@ -57,16 +33,6 @@ void StandAnchor(ProgramState& state, ProgramState::AnchorUse use) {
 }
 
 }  // namespace
-
-std::optional<RunningTotal> TotalOfItem(const Text& item) {
-  if (SameText(item, HeaderLine())) return std::nullopt;
-  RunningTotal total;
-  total.minutes =
-      StoreSingle(NumberBetween(item, Position(item, "=", 2), Position(item, "Min", -1)));
-  total.seconds =
-      StoreSingle(NumberBetween(item, Position(item, "and", 4), Position(item, "Sec", -1)));
-  return total;
-}
 
 void StandAnchorForFailure(Control& control, ProgramState& state) {
   using AnchorUse = ProgramState::AnchorUse;
@@ -97,8 +63,8 @@ void StandAnchorForFailure(Control& control, ProgramState& state) {
   control.ResumeAt(kParse);
 }
 
-void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
-  Control& control = machine.control;
+void AddPreviousTotalRead(ProgramServices& services, ProgramState& state) {
+  Control& control = services.control;
 
   control.Label(kTallyStep);
   control.Statement(0x0200, [&control, &state] {
@@ -110,29 +76,30 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
   // Only the last item is wanted, so the pass may go on from where the last
   // one's last item began; the file is opened all the same, so that every
   // refusal comes where it always did.
-  control.Statement(0x0210, [&machine] {
-    machine.files.OpenForReading(HistoryFileName(), 2, ReadingPass::kLastItem);
+  control.Statement(0x0210, [&services] {
+    services.files.OpenForReading(HistoryFileNameText(), 2, ReadingPass::kLastItem);
   });
   control.Label(kReadNextItem);
   // ReadItem of a last-item pass gives the file's last item at once, so the
   // loop goes round once at most. An error in the loop leaves file number 2
   // open, and the restart path's opening then ends the run, so the item in
   // hand after one is never used.
-  control.Branch(0x0220, [&machine] {
-    return machine.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next();
+  control.Branch(0x0220, [&services] {
+    return services.files.AtEnd(2) != 0 ? Flow::GoTo(kReadDone) : Flow::Next();
   });
-  control.Statement(0x0230, [&machine, &state] { machine.files.ReadItemInto(2, state.last_item); });
+  control.Statement(0x0230,
+                    [&services, &state] { services.files.ReadItemInto(2, state.last_item); });
   control.Branch(0x0240, [] { return Flow::GoTo(kReadNextItem); });
   control.Label(kReadDone);
   // The end of the text: a last item that is the text's last line needs only
   // its own bytes and the line ends around them; any other needs the look
   // back, taken while the file is still open and only on this rare path.
-  control.Statement(0x0242, [&machine, &state] {
+  control.Statement(0x0242, [&services, &state] {
     const std::size_t near = state.last_item.size() + 4;
-    state.history_end = ReadHistoryEnd(machine.files.ReadTextTail(2, near), state.last_item);
+    state.history_end = ReadHistoryEnd(services.files.ReadTextTail(2, near), state.last_item);
     if (!state.history_end.last_item_is_anchor) {
       state.history_end =
-          ReadHistoryEnd(machine.files.ReadTextTail(2, kCutRecordLookBack), state.last_item);
+          ReadHistoryEnd(services.files.ReadTextTail(2, kCutRecordLookBack), state.last_item);
     }
     state.line_end_owed = state.history_end.line_end_owed;
     if (state.history_end.lf_line_ends) state.history_lf_line_ends = true;
@@ -162,17 +129,16 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
     StandAnchor(state, ProgramState::AnchorUse::kStanding);
   });
   control.Label(kCloseHistory);
-  control.Statement(0x0250, [&machine] { machine.files.CloseFile(2); });
+  control.Statement(0x0250, [&services] { services.files.CloseFile(2); });
   control.Branch(0x0260, [&state] {
-    return SameText(state.last_item, HeaderLine()) ? Flow::GoTo(kSummation) : Flow::Next();
+    return SameText(state.last_item, HeaderLineText()) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   control.Label(kParse);
   // The parse: each position as an integer, held as a single.
-  control.Statement(0x0270, [&state] { state.minutes_start = Position(state.last_item, "=", 2); });
-  control.Statement(0x0280, [&state] { state.minutes_end = Position(state.last_item, "Min", -1); });
-  control.Statement(0x0290,
-                    [&state] { state.seconds_start = Position(state.last_item, "and", 4); });
-  control.Statement(0x02A0, [&state] { state.seconds_end = Position(state.last_item, "Sec", -1); });
+  control.Statement(0x0270, [&state] { state.minutes_start = MinutesStart(state.last_item); });
+  control.Statement(0x0280, [&state] { state.minutes_end = MinutesEnd(state.last_item); });
+  control.Statement(0x0290, [&state] { state.seconds_start = SecondsStart(state.last_item); });
+  control.Statement(0x02A0, [&state] { state.seconds_end = SecondsEnd(state.last_item); });
   // The minutes are stored before the seconds are taken, so a failure of the
   // seconds keeps the minutes just read.
   control.Statement(0x02B0, [&state] {
@@ -190,60 +156,6 @@ void AddPreviousTotalRead(Machine& machine, ProgramState& state) {
     }
     state.anchor_use = ProgramState::AnchorUse::kNone;
   });
-}
-
-void AddRecordAppend(Machine& machine, ProgramState& state) {
-  Control& control = machine.control;
-
-  control.Statement(0x0400, [&machine] { machine.files.OpenForAppending(HistoryFileName(), 3); });
-  control.Statement(0x0408, [&machine, &state] {
-    if (!state.line_end_owed) return;
-    machine.files.WriteLine(3, Text());
-    state.line_end_owed = false;
-  });
-  control.Statement(0x0410, [&machine] {
-    static const Text separator(kSeparatorLength, '-');  // made once, not per record
-    machine.files.WriteLine(3, separator);
-  });
-  // The copy is joined in the buffer the last record's copy used.
-  control.Statement(0x0420, [&machine, &state] {
-    JoinTextInto(state.log_copy, kLogCopyStart, state.current_line);
-    machine.files.WriteLine(3, state.log_copy);
-  });
-  control.Statement(0x0430, [&machine, &state] { machine.files.WriteLine(3, state.total_line); });
-  control.Statement(0x0440, [&machine] { machine.files.CloseFile(3); });
-  // Back in the driver's loop no recovery point is in force: a failure to
-  // read or close the communications log now ends the run with its own
-  // report, instead of restarting a tally step that is not running.
-  control.Statement(0x0450, [&control] { control.SetRecoveryPoint(kNoLocation); });
-  control.Branch(0x0460, [] { return Flow::Return(); });
-}
-
-void AddRestartPath(Machine& machine, ProgramState& state) {
-  Control& control = machine.control;
-
-  control.Label(kRestartPath);
-  control.Branch(0x04F0, [&control, &state] {
-    StandAnchorForFailure(control, state);
-    return Flow::Next();
-  });
-  control.Statement(
-      0x0500, [&machine] { machine.files.OpenForAppending(Text(kHistoryFileRestartName), 2); });
-  control.Statement(0x0508, [&machine, &state] {
-    if (!state.line_end_owed) return;
-    machine.files.WriteLine(2, Text());
-    state.line_end_owed = false;
-  });
-  control.Statement(0x0510, [&machine] { machine.files.WriteLine(2, Text(kHeaderLine)); });
-  control.Statement(0x0520, [&machine] { machine.files.CloseFile(2); });
-  // The header line is written once per elapsed line: a further error before
-  // this line's record is complete ends the run with the report of its real
-  // cause, rather than appending header lines until the disk is full.
-  control.Statement(0x0530, [&control, &state] {
-    control.SetRecoveryPoint(kNoLocation);
-    state.restarted = true;
-  });
-  control.Statement(0x0540, [&control] { control.ResumeAt(kSummation); });
 }
 
 }  // namespace dalvecor

@@ -1,12 +1,14 @@
-// Where the running total goes on when the history's last item gives none:
-// the last whole total line (or header line) of its text stands for it.
+// The end of the history's text, as the previous-total read finds it: the
+// anchor, where the running total goes on when the last item gives none (the
+// last whole total line, or header line, of the text stands for it), and
+// what else the end says (a record cut short, a line end owed, LF line ends,
+// a Ctrl-Z before the append point's window).
 //
 // The text is the history as the item reader sees it: up to its first
 // Ctrl-Z, NULs dropped. A whole total line starts the text or follows CR LF,
-// has the shape, with 9 for a digit and <any> bytes with no CR or LF,
-//   99-99-9999 99:99:99     TOTAL TIME =<any> Minutes and<any> Seconds
-// and is followed by CR LF, by the 77 hyphens and CR LF of a record glued
-// to it, or by the end of the text, alone or after a lone CR. A header line
+// has the total line's shape (IsWholeTotalLine, total_line.h), and is
+// followed by CR LF, by the separator line of a record glued to it, or by
+// the end of the text, alone or after a lone CR. A header line
 // starts the text or follows CR LF, and is followed by CR LF or the end.
 // The anchor is the last line of either kind.
 //   "...40 Minutes and 50 Seconds\r\n-----"      -> anchor 40:50, a record cut short
@@ -14,26 +16,26 @@
 //   "...40 Minutes and 50 Seconds-----(77)\r\n"  -> anchor 40:50, a record glued on
 //   "...40 Minutes and 50 Seconds\r\njunk"       -> anchor 40:50, junk after it
 //   "...Seconds\r\nQUAV: a\n07-04-1995 ...Seconds" -> the LF starts no line
-#ifndef DALVECOR_TALLY_CUT_RECORD_H_
-#define DALVECOR_TALLY_CUT_RECORD_H_
+#ifndef DALVECOR_TALLY_HISTORY_END_H_
+#define DALVECOR_TALLY_HISTORY_END_H_
 
 #include <cstddef>
 #include <string_view>
 
 #include "runtime/files/text_file.h"
 #include "runtime/values/text.h"
+#include "tally/history_format.h"
+#include "tally/total_line.h"
 
 namespace dalvecor {
 
-inline constexpr std::size_t kLongestTotalLine = kMaxTextLength - 1;
 // A record prefix: the separator line, a log-copy line that is a text, and
 // less than a whole total line.
-inline constexpr std::size_t kLongestRecordPrefix = 79 + kMaxTextLength + 2 + kLongestTotalLine;
+inline constexpr std::size_t kLongestRecordPrefix =
+    kSeparatorLineLength + kMaxTextLength + 2 + kLongestTotalLine;
 // How far back the look must reach: the record prefix, the total line with
 // its CR LF, and the CR LF before it.
 inline constexpr std::size_t kCutRecordLookBack = kLongestRecordPrefix + kLongestTotalLine + 4;
-
-bool IsWholeTotalLine(std::string_view line);
 
 enum class AnchorKind { kNone, kHeaderLine, kTotalLine };
 
@@ -62,4 +64,4 @@ HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item);
 
 }  // namespace dalvecor
 
-#endif  // DALVECOR_TALLY_CUT_RECORD_H_
+#endif  // DALVECOR_TALLY_HISTORY_END_H_
