@@ -129,7 +129,7 @@ TEST(CutRecordTest, AWholeTotalLineThatStartsTheTextStandsForACutRecord) {
     FakeHost host;
     host.fs.AddFile(kHistory, first + c.cut);
     Host seam{host.fs, host.console, host.clock, host.process};
-    EXPECT_EQ(AnswerTotal(seam), 0);
+    EXPECT_EQ(AnswerTotal(seam, "\n"), 0);
     EXPECT_EQ(host.console.output, "40 Minutes and 50 Seconds\n");
   }
 }
