@@ -4,6 +4,7 @@
 // start-up failure report), never killed by a signal or aborted, and the
 // history holds the old bytes plus whole entries.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <cctype>
@@ -224,11 +225,22 @@ bool IsWholeEntriesOf(const std::string& history, const std::string& before,
   return rest.rfind(kHeader, 0) == 0 || rest.rfind(kSeparator, 0) == 0;
 }
 
-// Address-space limits from the lowest at which the dynamic loader still
-// reaches main up to the first at which a normal run succeeds: every run ends
-// with status 0 or 1 and nothing from the C++ run time on standard error;
-// standard output is a normal run's or reports only; the history is the old
-// bytes plus whole entries.
+// Whether a run ended as one that never reached the program's first
+// instruction ends: nothing on standard output, and either the dynamic
+// loader's status 127 (a shared library it could not map) or, with nothing on
+// standard error either, SIGSEGV. The latter is how the kernel ends a process
+// whose own image, loader and first stack do not fit the address space: the
+// exec fails when the old image is already gone, so no code of the program
+// ever ran.
+bool EndedBeforeTheProgram(const RunResult& result) {
+  return result.standard_output.empty() &&
+         (result.exit_status == 127 || (result.signal == SIGSEGV && result.standard_error.empty()));
+}
+
+// Address-space limits from the lowest at which the program starts up to the
+// first at which a normal run succeeds: every run ends with status 0 or 1 and
+// nothing from the C++ run time on standard error; standard output is a normal
+// run's or reports only; the history is the old bytes plus whole entries.
 TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) {
   if (TestsWindowsProgram()) {
     GTEST_SKIP() << "a POSIX address-space limit (RLIMIT_AS): wine reserves the Windows "
@@ -268,22 +280,39 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
     ASSERT_EQ(normal.exit_status, 0);
     const std::string before = WithOneInstant(f.history);
 
-    // The loader's floor, in coarse steps, then fine steps from just below it.
+    // Whether the program can start at all under `limit`, told by the same
+    // program asked for its version, the run that needs the least: once its
+    // code runs it says something (the version, or "Out of memory"). Below
+    // that floor no program code can answer; an end like one before the
+    // program is excused only where this start says so too, so that a crash
+    // of the program's own is never taken for the floor.
+    auto starts = [](unsigned long long limit) {
+      ScratchDirectory dir;
+      RunOptions options;
+      options.frozen_time = "";
+      options.arguments = {"--version"};
+      options.resource_limits = {{RLIMIT_AS, limit}};
+      return !EndedBeforeTheProgram(RunDalvecor(dir, options));
+    };
+
+    // The floor, in coarse steps, then fine steps from just below it. The
+    // first step is below what the kernel needs to map even the Release
+    // program, so that every build meets both ends before the program.
     constexpr unsigned long long kCoarse = 64 * 1024, kFine = 4 * 1024;
-    unsigned long long limit = 1024 * 1024;
+    unsigned long long limit = 256 * 1024;
     std::string history;
     for (; limit < 256ull * 1024 * 1024; limit += kCoarse) {
-      if (run(limit, &history).exit_status != 127) break;
+      if (starts(limit)) break;
     }
     limit = limit > kCoarse ? limit - kCoarse : kFine;
     int reached_main = 0, reports = 0;
     bool succeeded = false;
-    // A normal run needs far less than this much more than the loader.
+    // A normal run needs far less than this much more than the start.
     const unsigned long long give_up = limit + 16ull * 1024 * 1024;
     for (; !succeeded && limit < give_up; limit += kFine) {
       const RunResult result = run(limit, &history);
-      if (result.exit_status == 127 && result.standard_output.empty() && reached_main == 0) {
-        continue;  // the loader gave up before main
+      if (reached_main == 0 && EndedBeforeTheProgram(result) && !starts(limit)) {
+        continue;  // the kernel or the loader gave up before the program
       }
       SCOPED_TRACE("an address space of " + std::to_string(limit / 1024) + " KB");
       ++reached_main;
@@ -308,8 +337,8 @@ TEST(HostileEnvironmentEndToEndTest, RunningOutOfMemoryAnywhereEndsWithAReport) 
     }
     EXPECT_TRUE(succeeded);
     EXPECT_GT(reports, 0) << "no limit ran out of memory after main";
-    std::printf("%s: %d limits after the loader's floor, %d of them ended with a report\n", f.name,
-                reached_main, reports);
+    std::printf("%s: %d limits at which the program started, %d of them ended with a report\n",
+                f.name, reached_main, reports);
   }
 }
 #else
