@@ -131,7 +131,7 @@ class FileSystem {
   // The same names, kept: none on a failure.
   HostResult ListCurrentDirectory(std::vector<std::string>* names) {
     names->clear();
-    const HostResult result =
+    HostResult result =
         VisitCurrentDirectory([names](std::string_view name) { names->emplace_back(name); });
     if (!result.ok()) names->clear();
     return result;
