@@ -238,6 +238,9 @@ class TextFiles {
   // The current directory's identity, for the name memory; false when the
   // host does not give it.
   bool LookAtCurrentDirectory(platform::FileIdentity* directory);
+  // What the current directory's volume keeps of times, asked of the host
+  // once a run, when a listing first needs it.
+  platform::TimesKept VolumeTimes();
   // The times of a look the table made, for the name memory.
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
@@ -288,6 +291,7 @@ class TextFiles {
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;
+  std::optional<platform::TimesKept> volume_times_;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
   std::unique_ptr<OpenFile> spare_file_;  // the entry last let go, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;

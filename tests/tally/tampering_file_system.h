@@ -71,6 +71,7 @@ class TamperingFileSystem : public platform::FileSystem {
   platform::HostResult SyncDirectoryOf(const std::string& name) override {
     return fake_.SyncDirectoryOf(name);
   }
+  platform::TimesKept CurrentVolumeTimes() override { return fake_.CurrentVolumeTimes(); }
   platform::HostResult Close(platform::FileHandle handle) override {
     const platform::HostResult result = fake_.Close(handle);
     const auto found = modes_.find(handle);
