@@ -311,6 +311,7 @@ TEST_F(SignalEndToEndTest, ASignalIgnoredAtStartStaysIgnored) {
       ::usleep(50);
     }
     ASSERT_TRUE(WIFEXITED(status)) << "ended by " << strsignal(WTERMSIG(status));
+    EXPECT_TRUE(sent) << "the run ended before a third of its records were there";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(dir.Read("DALVECOR.LOG"), whole_);
   }

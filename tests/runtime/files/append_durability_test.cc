@@ -74,7 +74,8 @@ TEST_F(AppendDurabilityTest, AHeldSignalEndsTheRunAtTheNextCloseOrOpening) {
 }
 
 // A failed append frees its number and keeps the hold: the run's end lets
-// the signals go once.
+// the signals go once, and a signal that comes meanwhile still ends the run
+// at the next opening for reading.
 TEST_F(AppendDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
   struct Case {
     const char* name;
@@ -99,6 +100,9 @@ TEST_F(AppendDurabilityTest, FailedAppendsKeepTheHoldForTheEnd) {
     EXPECT_FALSE(files.IsOpen(3));
     EXPECT_EQ(process.holds, 1);
     EXPECT_EQ(process.releases, 0);
+    fs.AddFile("KENWALLO.LOG");
+    process.signal_pending = true;
+    EXPECT_THROW(files.OpenForReading("KENWALLO.LOG", 1), RunInterrupted);
     files.ReleaseHeldSignals();
     EXPECT_EQ(process.releases, 1);
   }

@@ -154,6 +154,24 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
          EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), 0) << "the look is the table's own";
        },
        0},
+      // A failed close leaves unknown what the host kept of the append.
+      {"an append whose close fails",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         fs.InjectFault(FakeFault{.op = FakeOp::kClose, .name = kFile});
+         EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), kDeviceIoError);
+       },
+       0},
+      {"an append whose last block and close both fail",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         fs.InjectFault(FakeFault{.op = FakeOp::kWrite, .name = kFile});
+         fs.InjectFault(FakeFault{.op = FakeOp::kClose, .name = kFile});
+         EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), kDeviceIoError);
+       },
+       0},
       {"a look after the append that runs out of memory",
        [](TextFiles& files, FakeFileSystem& fs) {
          files.OpenForAppending(kFile, 3);
