@@ -1,6 +1,7 @@
 // The open-file table: file numbers 1 to 255, what each holds, the checks
 // on numbers and names, and the one way out of it for every file (TakeOut),
-// whether closed in order (CloseFile) or after an error (CloseQuietly).
+// whether closed in order (CloseFile), after an error (CloseQuietly) or with
+// the table given up (the destructor).
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -22,7 +23,7 @@ TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* proce
     : file_system_(file_system), durability_(file_system, process), resume_point_(file_system) {}
 
 // The numbers in use are bits of a word each 64, so that a file is entered
-// and let go without walking the table.
+// and taken out without walking the table.
 namespace {
 constexpr std::size_t kBitsPerWord = 64;
 }  // namespace
@@ -40,11 +41,9 @@ const TextFiles::OpenFile* TextFiles::FindOpenFile(Test test) const {
 }
 
 TextFiles::~TextFiles() {
-  // A test that no file passes visits them all.
-  FindOpenFile([this](const OpenFile& file) {
-    file_system_.Close(file.handle);
-    return false;
-  });
+  for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) {
+    if (Find(n) != nullptr) file_system_.Close(TakeOut(n)->handle);
+  }
   LetHeldGo();
 }
 
@@ -54,7 +53,7 @@ void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
   open_bits_[number / kBitsPerWord] |= std::uint64_t{1} << (number % kBitsPerWord);
 }
 
-// An entry of the table, made from the one last let go when there is one, so
+// An entry of the table, made from the one last taken out when there is one, so
 // that its buffers keep the memory they had.
 std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Text& full_name,
                                                             FileHandle handle,
@@ -114,7 +113,7 @@ void TextFiles::CloseFile(int n) {
     }
   }
   // While the pass's last block is in hand.
-  const std::optional<FileIdentity> leaving = FileLeaving(*file);
+  const std::optional<FileIdentity> leaving = FileLeaving(*file, PassEnd::kEnded);
   std::unique_ptr<OpenFile> closing = TakeOut(n);
   const HostResult result =
       Hold(*closing, leaving) ? HostResult() : file_system_.Close(closing->handle);
@@ -130,13 +129,15 @@ void TextFiles::CloseFile(int n) {
 
 // A pass over the whole file leaves the point alone: only last-item passes
 // start anywhere but the first byte.
-std::optional<FileIdentity> TextFiles::FileLeaving(const OpenFile& file) {
+std::optional<FileIdentity> TextFiles::FileLeaving(const OpenFile& file, PassEnd pass_end) {
   if (file.mode == Mode::kAppending) {
     std::optional<FileIdentity> left = resume_point_.AppendEnding(file.handle, file.append_watch);
     NoteHostTimes(left);
     return left;
   }
-  if (file.pass == ReadingPass::kLastItem) {
+  if (file.pass == ReadingPass::kLastItem && pass_end == PassEnd::kCutShort) {
+    resume_point_.Forget();
+  } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end(),
                              file.reader->block(), file.reader->block_offset());
   }
@@ -194,15 +195,10 @@ HostResult TextFiles::LetHeldGo() {
 }
 
 void TextFiles::CloseQuietly(int n) {
-  const OpenFile& file = *table_[static_cast<std::size_t>(n)];
-  if (file.mode == Mode::kAppending) {
-    NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
-  } else if (file.pass == ReadingPass::kLastItem) {
-    resume_point_.Forget();  // the pass did not end
-  }
-  const std::unique_ptr<OpenFile> released = TakeOut(n);
-  if (!file_system_.Close(released->handle).ok()) resume_point_.Forget();
-  if (released->mode == Mode::kAppending) durability_.AppendClosed();
+  FileLeaving(*Find(n), PassEnd::kCutShort);
+  const std::unique_ptr<OpenFile> closing = TakeOut(n);
+  if (!file_system_.Close(closing->handle).ok()) resume_point_.Forget();
+  if (closing->mode == Mode::kAppending) durability_.AppendClosed();
 }
 
 void TextFiles::RaiseOpenAlready(const Text& full_name) {

@@ -97,7 +97,8 @@ class ResumePoint {
   // them in hand.
   std::optional<std::string_view> LastBytes(const platform::FileIdentity& identity,
                                             std::int64_t window) const;
-  // Just before the appended file is let go, after a failed write as well.
+  // Just before the appended file is taken out of the table, after a failed
+  // write as well.
   // Gives the file's identity when it looked at it.
   std::optional<platform::FileIdentity> AppendEnding(platform::FileHandle handle,
                                                      const AppendWatch& watch);

@@ -280,8 +280,7 @@ class TextFiles {
   // The times of a look the table made, for the name memory.
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
-  // the handle is let go and the error raised.
-  // The caller closes the handle when this raises.
+  // the error is raised, and the caller closes the handle.
   platform::FileIdentity IdentifyRegularFile(platform::FileHandle handle, HostOperation operation,
                                              const Text& full_name);
   // The run note to take when a creation comes first, with the name's
@@ -316,9 +315,11 @@ class TextFiles {
   // Takes n out of the table and closes its host file, keeping quiet about a
   // failing close: the error about to be raised is the one that counts.
   void CloseQuietly(int n);
-  // The resume point's part when a file leaves the table.
-  // Gives the identity the file leaves with, when it is known.
-  std::optional<platform::FileIdentity> FileLeaving(const OpenFile& file);
+  // The resume point's part when a file leaves the table; a last-item pass
+  // that an error cut short leaves no point. Gives the identity the file
+  // leaves with, when it is known.
+  enum class PassEnd { kEnded, kCutShort };
+  std::optional<platform::FileIdentity> FileLeaving(const OpenFile& file, PassEnd pass_end);
 
   platform::FileSystem& file_system_;
   AppendDurability durability_;
@@ -331,7 +332,7 @@ class TextFiles {
   std::optional<platform::TimesKept> volume_times_;
   std::optional<HeldFile> held_;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
-  std::unique_ptr<OpenFile> spare_file_;  // the entry last let go, for the next
+  std::unique_ptr<OpenFile> spare_file_;  // the entry last taken out, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
   // The numbers in use, a bit each (bit n % 64 of word n / 64).
   std::array<std::uint64_t, (kHighestFileNumber + 64) / 64> open_bits_{};

@@ -1,8 +1,9 @@
 #include "runtime/files/text_reader.h"
 
-#include <algorithm>
-#include <cstring>
+#include <memory>
+#include <string_view>
 
+#include "runtime/files/end_of_text.h"
 #include "runtime/files/host_error_mapping.h"
 
 namespace dalvecor {
@@ -23,10 +24,8 @@ void TextReader::TakeKnownBytes(std::string_view bytes) {
 void TextReader::TakeInHand(std::size_t got) {
   next_ = 0;
   got_ = got;
-  const void* ctrl_z = std::memchr(data_, kCtrlZ, got);
-  ctrl_z_in_hand_ = ctrl_z != nullptr;
-  size_ =
-      ctrl_z_in_hand_ ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - data_) : got;
+  size_ = TextLengthIn(std::string_view(data_, got));
+  ctrl_z_in_hand_ = size_ < got;
 }
 
 int TextReader::Refill() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "runtime/files/end_of_text.h"
 #include "runtime/files/host_error_mapping.h"
 #include "runtime/files/text_file.h"
 
@@ -50,10 +51,10 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
   };
   if (in.ended_at_ctrl_z()) {
     tail.ended_at_ctrl_z = true;
-    // The Ctrl-Z and the bytes after it: more than the window holds when
-    // the one more byte asked for is there too.
-    constexpr std::size_t kBeyondWindow = TextFiles::kAppendPointWindow + 1;
-    tail.ctrl_z_before_append_window = read_range(from, kBeyondWindow) == kBeyondWindow;
+    // The Ctrl-Z and the bytes after it, counted up to one past the window.
+    constexpr std::size_t kPastWindow = TextFiles::kAppendPointWindow + 1;
+    tail.ctrl_z_before_append_window =
+        CtrlZBeforeAppendWindow(static_cast<std::int64_t>(read_range(from, kPastWindow)));
   }
   std::string kept;  // backwards: the last byte first
   bool last_byte_seen = false;
