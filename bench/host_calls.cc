@@ -1,4 +1,4 @@
-// dalvecor_host_calls FILE N [reopen|held]: for each of N elapsed lines, only
+// dalvecor_host_calls FILE N [reopen|held|named]: for each of N elapsed lines, only
 // the host calls that a way of keeping the history makes for it in the
 // steady state, with nothing around them, then the one fsync of the run's
 // end. The benchmark shows them beside the floor: what no program doing this
@@ -13,13 +13,15 @@
 // held: the history opened once and held for the run: per line a look that
 // it is as the last line left it (the read), another (the append), the
 // write, and the look at the result.
+//
+// named: the same, held, with the two looks made at the name (that it still
+// reaches the file as the last line left it), as the program makes them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #ifndef O_NOATIME
@@ -63,23 +65,43 @@ bool Holding(const char* name, long count, const std::string& record) {
   return close(held) == 0;
 }
 
+bool HoldingByName(const char* name, long count, const std::string& record) {
+  const int held = open(name, O_RDWR | kFlags);
+  if (held < 0) return false;
+  struct stat status;
+  if (fstat(held, &status) != 0) return false;
+  for (long i = 0; i < count; ++i) {
+    const off_t end = status.st_size;
+    if (stat(name, &status) != 0 || status.st_size != end) return false;
+    if (stat(name, &status) != 0 || status.st_size != end) return false;
+    if (pwrite(held, record.data(), record.size(), end) != static_cast<ssize_t>(record.size()) ||
+        fstat(held, &status) != 0) {
+      return false;
+    }
+  }
+  return close(held) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (argc != 3 && argc != 4) {
-    std::fputs("usage: dalvecor_host_calls FILE N [reopen|held]\n", stderr);
+    std::fputs("usage: dalvecor_host_calls FILE N [reopen|held|named]\n", stderr);
     return 2;
   }
   const char* name = argv[1];
   const long count = std::strtol(argv[2], nullptr, 10);
-  const bool held = argc == 4 && std::strcmp(argv[3], "held") == 0;
+  const std::string way = argc == 4 ? argv[3] : "reopen";
   const std::string record(200, 'r');
   const int created = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (created < 0 || close(created) != 0) {
     std::perror(name);
     return 1;
   }
-  if (!(held ? Holding(name, count, record) : Reopening(name, count, record))) {
+  const bool done = way == "held"    ? Holding(name, count, record)
+                    : way == "named" ? HoldingByName(name, count, record)
+                                     : Reopening(name, count, record);
+  if (!done) {
     std::perror(name);
     return 1;
   }
