@@ -177,18 +177,16 @@ inline std::uint64_t MaskOf(const char* from) {
 #endif
 #endif
 
+#if DALVECOR_WIDE_SCAN
 namespace {
 
 bool WideScanRuns() {
-#if DALVECOR_WIDE_SCAN
   static const bool wide = __builtin_cpu_supports("avx2");
   return wide;
-#else
-  return false;
-#endif
 }
 
 }  // namespace
+#endif
 
 std::size_t SkipWholeItems(std::string_view bytes) {
 #if DALVECOR_WIDE_SCAN
