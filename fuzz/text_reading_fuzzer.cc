@@ -59,8 +59,10 @@ void ReadItemsFromMemory(const std::string& bytes) {
 
 // Every build of the item skip passes over the same bytes, and what it
 // passes over is whole items: reading the items from where it stopped ends
-// on what reading them from the first byte gives.
-void SkipTheSameWholeItems(const std::string& bytes) {
+// on what reading them from the first byte gives. The skip is given the text
+// as the reader has it in hand: up to its first Ctrl-Z.
+void SkipTheSameWholeItems(const std::string& file_bytes) {
+  const std::string bytes = file_bytes.substr(0, file_bytes.find('\x1A'));
   const std::vector<std::size_t> skipped = SkipWholeItemsByEveryBuild(bytes);
   for (std::size_t build : skipped) Check(build == skipped[0], "the skip's builds disagree");
   if (skipped[0] == 0) return;
