@@ -48,7 +48,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   if (held) {
     handle = held->handle;
     opened = held->entry;
-  } else if (known) {
+  } else if (known != nullptr) {
     handle = OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened,
                                       IfMissing::kGiveUp, noting);
   }
@@ -69,7 +69,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
     identity = IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
     // Another host file than the read opening found: the look is made again
     // on what was opened.
-    if (known && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
+    if (known != nullptr && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
       RaiseOpenAlready(full_name);
     }
   }

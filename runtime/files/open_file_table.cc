@@ -17,7 +17,6 @@ using platform::FileHandle;
 using platform::FileIdentity;
 using platform::HostCondition;
 using platform::HostResult;
-using platform::OpenMode;
 
 TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
     : file_system_(file_system), durability_(file_system, process), resume_point_(file_system) {}

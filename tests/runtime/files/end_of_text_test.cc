@@ -80,8 +80,8 @@ TEST(ItemSkipTest, PassesOverTheItemsThatMoreFollowAndNoMore) {
   } cases[] = {
       {"a,b\r\nc\r\n"sv, 5},  // "c" is left to the reader
       {"x"sv, 0},             // the last item
-      {"a,\"b\",c"sv, 6},     // a quoted item closed in hand is passed over
-      {"a,\"b,c"sv, 2},       // one left open is the reader's
+      {R"(a,"b",c)"sv, 6},    // a quoted item closed in hand is passed over
+      {R"(a,"b,c)"sv, 2},     // one left open is the reader's
       {"a\r"sv, 0},           // an LF may follow the CR
       {"  a , b"sv, 5},       // leading spaces belong to the item
   };
