@@ -1,6 +1,7 @@
 // dalvecor_floor_append FILE N: N times an open of FILE for appending, one
-// write of a 200-byte record and a close: the least that a run appending one
-// record per elapsed line must do, for the benchmark's floor.
+// write of a 200-byte record and a close, then one fsync of the file: the
+// least that a run appending one record per elapsed line, and putting them
+// on the medium at its end, must do, for the benchmark's floor.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ int main(int argc, char* argv[]) {
       std::perror(argv[1]);
       return 1;
     }
+  }
+  const int fd = open(argv[1], O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0 || fsync(fd) != 0 || close(fd) != 0) {
+    std::perror(argv[1]);
+    return 1;
   }
   return 0;
 }

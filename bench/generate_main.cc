@@ -2,6 +2,9 @@
 // profiling a run by hand.
 //   dalvecor_bench_generate log N FILE        a log with N elapsed lines
 //   dalvecor_bench_generate history BYTES FILE  a history of about BYTES
+//   dalvecor_bench_generate history-KIND BYTES FILE  ... whose log copies hold
+//     commas, NUL blocks, comma runs or quote runs (KIND: commas, nuls,
+//     comma-runs, quote-runs)
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,8 +24,16 @@ int main(int argc, char* argv[]) {
       dalvecor::bench::WriteCommunicationsLog(argv[3], amount);
     } else if (kind == "history") {
       dalvecor::bench::WriteHistory(argv[3], amount);
+    } else if (kind == "history-commas") {
+      dalvecor::bench::WriteHistory(argv[3], amount, dalvecor::bench::HistoryKind::kCommas);
+    } else if (kind == "history-nuls") {
+      dalvecor::bench::WriteHistory(argv[3], amount, dalvecor::bench::HistoryKind::kNuls);
+    } else if (kind == "history-comma-runs") {
+      dalvecor::bench::WriteHistory(argv[3], amount, dalvecor::bench::HistoryKind::kCommaRuns);
+    } else if (kind == "history-quote-runs") {
+      dalvecor::bench::WriteHistory(argv[3], amount, dalvecor::bench::HistoryKind::kQuoteRuns);
     } else {
-      std::fputs("dalvecor_bench_generate: log or history\n", stderr);
+      std::fputs("dalvecor_bench_generate: log, history or history-KIND\n", stderr);
       return 2;
     }
   } catch (const std::exception& error) {

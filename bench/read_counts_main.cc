@@ -2,12 +2,14 @@
 // system seen through a counter, for the benchmark's figure of how often the
 // previous-total read resumed. After the run it writes to FIGURES the number
 // of passes over the history file (its openings for reading, the end's sync
-// aside), how many of them began past its first byte or read nothing at all
-// (the bytes from the last item on were in hand), how many read nothing, and
+// aside, and those that took the history held open: the look at its name
+// after a record begins one, the next look ends it), how many of them began past its first byte or
+// read nothing at all (the bytes from the last item on were in hand), how many read nothing, and
 // the bytes they took: "1825 1824 1823 60412345". Not installed.
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "runtime/platform/posix_clock.h"
@@ -32,16 +34,41 @@ class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
  public:
   HostResult Open(const std::string& name, OpenMode mode, FileHandle* handle) override {
     HostResult result = PosixFileSystem::Open(name, mode, handle);
-    if (result.ok() && mode == OpenMode::kRead && IsHistory(name)) passes_[*handle] = Pass{};
+    if (result.ok() && IsHistory(name)) {
+      if (mode == OpenMode::kRead) passes_[*handle] = Pass{};
+      if (mode == OpenMode::kReadWrite) appending_[*handle] = true;
+      held_pass_.reset();
+    }
     return result;
+  }
+  HostResult IdentifyName(const std::string& name,
+                          dalvecor::platform::FileIdentity* identity) override {
+    if (IsHistory(name)) {
+      if (held_pass_) {
+        Count(*held_pass_);
+        held_pass_.reset();
+      } else if (wrote_) {
+        held_pass_ = Pass{};
+        wrote_ = false;
+      }
+    }
+    return PosixFileSystem::IdentifyName(name, identity);
+  }
+  HostResult WriteAt(FileHandle handle, std::int64_t offset, const char* bytes_in, std::size_t size,
+                     std::size_t* stored) override {
+    if (appending_.count(handle) != 0) wrote_ = true;
+    return PosixFileSystem::WriteAt(handle, offset, bytes_in, size, stored);
   }
   HostResult ReadAt(FileHandle handle, std::int64_t offset, char* buffer, std::size_t size,
                     std::size_t* got) override {
     HostResult result = PosixFileSystem::ReadAt(handle, offset, buffer, size, got);
     const auto found = passes_.find(handle);
-    if (found != passes_.end()) {
-      if (!found->second.read) found->second.first_offset = offset;
-      found->second.read = true;
+    Pass* pass = found != passes_.end()                   ? &found->second
+                 : held_pass_ && appending_.count(handle) ? &*held_pass_
+                                                          : nullptr;
+    if (pass != nullptr) {
+      if (!pass->read) pass->first_offset = offset;
+      pass->read = true;
       bytes += static_cast<std::int64_t>(*got);
     }
     return result;
@@ -53,11 +80,10 @@ class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
   HostResult Close(FileHandle handle) override {
     const auto found = passes_.find(handle);
     if (found != passes_.end()) {
-      ++passes;
-      if (!found->second.read) ++in_hand;
-      if (!found->second.read || found->second.first_offset > 0) ++resumed;
+      Count(found->second);
       passes_.erase(found);
     }
+    appending_.erase(handle);
     return PosixFileSystem::Close(handle);
   }
 
@@ -71,7 +97,15 @@ class CountingFileSystem : public dalvecor::platform::PosixFileSystem {
     bool read = false;
     std::int64_t first_offset = 0;
   };
-  std::map<FileHandle, Pass> passes_;  // history reads open
+  void Count(const Pass& pass) {
+    ++passes;
+    if (!pass.read) ++in_hand;
+    if (!pass.read || pass.first_offset > 0) ++resumed;
+  }
+  std::map<FileHandle, Pass> passes_;     // history reads open
+  std::map<FileHandle, bool> appending_;  // the history open for appending, or held
+  std::optional<Pass> held_pass_;         // a pass over the held history
+  bool wrote_ = false;                    // a record since the last pass
 };
 
 }  // namespace

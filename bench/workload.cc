@@ -88,7 +88,7 @@ std::int64_t WriteCommunicationsLog(const std::string& path, std::int64_t elapse
   return bytes;
 }
 
-std::int64_t WriteHistory(const std::string& path, std::int64_t bytes) {
+std::int64_t WriteHistory(const std::string& path, std::int64_t bytes, HistoryKind kind) {
   std::ofstream out = OpenOutput(path);
   std::mt19937 random(1995);
   When when;
@@ -114,7 +114,15 @@ std::int64_t WriteHistory(const std::string& path, std::int64_t bytes) {
       seconds -= 60;
     }
     put(separator);
-    put("QUAV: " + ElapsedLine(when, field_minutes, field_seconds));
+    std::string copy = "QUAV: " + ElapsedLine(when, field_minutes, field_seconds);
+    if (kind == HistoryKind::kCommas) copy = "QUAV: DALVECOR.ZIP, 41234 bytes, 236 cps, " + copy;
+    if (kind == HistoryKind::kCommaRuns) copy = "QUAV: " + std::string(1000, ',') + copy;
+    if (kind == HistoryKind::kQuoteRuns) copy = "QUAV: ," + std::string(1000, '"') + copy;
+    if (kind == HistoryKind::kNuls) {
+      out << std::string(1024, '\0');
+      written += 1024;
+    }
+    put(copy);
     put(when.Date() + " " + when.Time() + "     TOTAL TIME =" + FormatSingle(minutes) +
         " Minutes and" + FormatSingle(seconds) + " Seconds");
     ++records;

@@ -6,6 +6,7 @@
 //   WriteCommunicationsLog("KENWALLO.LOG", 1825);   // 1,825 elapsed lines
 //   WriteHistory("DALVECOR.LOG", 60'000'000);       // stops at the first
 //                                                   // record past 60 MB
+//   WriteHistory("DALVECOR.LOG", 60'000'000, HistoryKind::kNuls);
 // Both are the same for the same arguments: the pseudo-random choices are
 // seeded.
 #ifndef DALVECOR_BENCH_WORKLOAD_H_
@@ -20,8 +21,18 @@ namespace dalvecor::bench {
 // 00:mm:ss". Gives the number of bytes written.
 std::int64_t WriteCommunicationsLog(const std::string& path, std::int64_t elapsed_lines);
 
+// What the records' copies of log lines hold besides the elapsed line.
+enum class HistoryKind {
+  kPlain,      // nothing else
+  kCommas,     // a few commas in every copy, as a log line with a list would have
+  kNuls,       // a 1 KiB block of NULs before every copy, as a crash leaves
+  kCommaRuns,  // 1,000 commas in every copy
+  kQuoteRuns,  // a comma and 1,000 quotes in every copy
+};
+
 // Gives the number of records written.
-std::int64_t WriteHistory(const std::string& path, std::int64_t bytes);
+std::int64_t WriteHistory(const std::string& path, std::int64_t bytes,
+                          HistoryKind kind = HistoryKind::kPlain);
 
 }  // namespace dalvecor::bench
 

@@ -6,13 +6,17 @@
 // right after an LF; the lines read never hold more bytes than the text
 // before the first Ctrl-Z. Read item by item from memory (ReadItemsOf), the
 // same bytes give what an items-only pass over the file gives: the same last
-// item, or the same error.
+// item, or the same error. Every build of the item skip gives the same, and
+// passes over whole items only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "runtime/control/run_time_error.h"
+#include "runtime/files/item_skip.h"
 #include "runtime/files/text_file.h"
 #include "runtime/values/text.h"
 
@@ -53,8 +57,34 @@ void ReadItemsFromMemory(const std::string& bytes) {
   if (file.error == 0) Check(memory.item == file.item, "another last item from memory");
 }
 
+// Every build of the item skip passes over the same bytes, and what it
+// passes over is whole items: reading the items from where it stopped ends
+// on what reading them from the first byte gives. The skip is given the text
+// as the reader has it in hand: up to its first Ctrl-Z.
+void SkipTheSameWholeItems(const std::string& file_bytes) {
+  const std::string bytes = file_bytes.substr(0, file_bytes.find('\x1A'));
+  const std::vector<std::size_t> skipped = SkipWholeItemsByEveryBuild(bytes);
+  for (std::size_t build : skipped) Check(build == skipped[0], "the skip's builds disagree");
+  if (skipped[0] == 0) return;
+  Check(skipped[0] < bytes.size(), "the skip passed over the last item");
+  LastItem whole, rest;
+  try {
+    whole.item = ReadItemsOf(bytes).last_item;
+  } catch (const RunTimeError& error) {
+    whole.error = error.number;
+  }
+  try {
+    rest.item = ReadItemsOf(std::string_view(bytes).substr(skipped[0])).last_item;
+  } catch (const RunTimeError& error) {
+    rest.error = error.number;
+  }
+  Check(rest.error == whole.error && rest.item == whole.item,
+        "the items after the skip end otherwise");
+}
+
 void ReadEverything(std::uint8_t choices, const std::string& bytes) {
   ReadItemsFromMemory(bytes);
+  SkipTheSameWholeItems(bytes);
   fakes::FakeFileSystem fs;
   StopOnMisuse(fs);
   fs.AddFile("F.TXT", bytes);

@@ -63,6 +63,10 @@ class AppendDurability {
   bool RecoverGoneRunOf(const Text& full_name, const std::string& preferred_entry);
   // The note to take before the run's first append to `full_name`, or none.
   RunNote* NoteToTake(const Text& full_name) const;
+  // Whether `full_name` is the noted file (the history), note taken or not.
+  bool Notes(const Text& full_name) const {
+    return run_note_ != nullptr && full_name == run_note_full_name_;
+  }
 
  private:
   struct AppendedFile {

@@ -42,8 +42,13 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   // The run's first append to the noted file takes the note first.
   RunNote* const note = durability_.NoteToTake(full_name);
   const Noting noting{note, forms.preferred};
-  const ReadOpening* known = ResolveFromReadOpening(forms);
-  if (known != nullptr) {
+  // The held history serves when the note is taken already.
+  std::optional<HeldFile> held = note == nullptr ? TakeHeld(forms) : std::nullopt;
+  const ReadOpening* known = held ? nullptr : ResolveFromReadOpening(forms);
+  if (held) {
+    handle = held->handle;
+    opened = held->entry;
+  } else if (known != nullptr) {
     handle = OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened,
                                       IfMissing::kGiveUp, noting);
   }
@@ -54,13 +59,19 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
                                       &opened, IfMissing::kCreate, noting);
   }
   HostFileGuard guard(file_system_, handle);
-  // Only a regular file is appended to: /dev/full would refuse every write.
-  const FileIdentity identity =
-      IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
-  // Another host file than the read opening found: the look is made again
-  // on what was opened.
-  if (known != nullptr && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
-    RaiseOpenAlready(full_name);
+  FileIdentity identity;
+  if (held) {
+    identity = held->identity;
+    NoteHostTimes(identity);
+    if (IsOpenAs(identity)) RaiseOpenAlready(full_name);
+  } else {
+    // Only a regular file is appended to: /dev/full would refuse every write.
+    identity = IdentifyRegularFile(handle, HostOperation::kOpenForAppending, full_name);
+    // Another host file than the read opening found: the look is made again
+    // on what was opened.
+    if (known != nullptr && !identity.SameFile(known->identity) && IsOpenAs(identity)) {
+      RaiseOpenAlready(full_name);
+    }
   }
   std::optional<std::int64_t> append_point;
   std::string read_tail;
@@ -77,6 +88,8 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
 
   std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kAppending, full_name, handle, identity);
   file->block_offset = *append_point;
+  file->holdable = true;
+  file->entry = opened;
   resume_point_.AppendOpened(identity, &file->append_watch);
   Enter(n, std::move(file));
   guard.Keep();

@@ -25,6 +25,8 @@ class HostFileGuard {
   }
 
   void Keep() { handle_ = platform::kNoFileHandle; }
+  // Guards `handle` from now on (one opened after the guard was made).
+  void Take(platform::FileHandle handle) { handle_ = handle; }
 
  private:
   platform::FileSystem& file_system_;

@@ -1,11 +1,13 @@
-// The item skip of a last-item pass, built twice: with 16-byte compares for
-// any machine, and with 32-byte ones for machines that have them (chosen
-// once, when the first pass runs).
+// The item skip of a last-item pass, built three times: one byte at a time
+// for any machine, with 16-byte compares where the machine has them (SSE2),
+// and with 32-byte ones for machines that have AVX2 (chosen once, when the
+// first pass runs).
 #include "runtime/files/item_skip.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "runtime/files/text_scan.h"
 
@@ -18,26 +20,76 @@ using text_scan::kNul;
 using text_scan::kQuote;
 using text_scan::kSpace;
 
-// The scanner that passes over whole items, built twice: with 16-byte
-// compares for any machine, and with 32-byte ones for machines that have
-// them (chosen once, when the first pass runs). Each build finds the bytes
+// Each build of the scanner that passes over whole items finds the bytes
 // that may end an unquoted item by MaskOf, the bit mask of 64 bytes: every
 // control byte and the comma (two compares where four would be needed for
 // CR, LF, NUL and comma alone); the scanner passes over a tab or another
 // control byte it finds there.
-// Of 64 bytes: the CRs, the LFs, and the bytes that the plain-line scan
-// leaves to the item walker (comma, quote, NUL), one bit each.
+// Of 64 bytes: the CRs, the LFs, the commas, and the bytes that the
+// plain-line scan leaves to the item walker (quote, NUL), one bit each.
 struct ByteClasses {
   std::uint64_t cr = 0;
   std::uint64_t lf = 0;
+  std::uint64_t comma = 0;
   std::uint64_t special = 0;
 };
 
+// Where the run of `byte` that starts at `at` ends, eight bytes at a time.
+inline std::size_t RunEnd(std::string_view bytes, std::size_t at, char byte) {
+  const std::size_t n = bytes.size();
+  const std::uint64_t pattern =
+      std::uint64_t{0x0101010101010101} * static_cast<unsigned char>(byte);
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    const std::uint64_t differ = word ^ pattern;
+    if (differ != 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+      return at + static_cast<std::size_t>(__builtin_clzll(differ)) / 8;
+#else
+      return at + static_cast<std::size_t>(__builtin_ctzll(differ)) / 8;
+#endif
+    }
+  }
+  while (at < n && bytes[at] == byte) ++at;
+  return at;
+}
+
+// The scalar build, one byte at a time: for machines without vector
+// compares, and as the yardstick the vector builds are tested against.
+namespace scalar_scan {
+
+inline ByteClasses ClassesOf(const char* from) {
+  ByteClasses classes;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (from[i] == kCr) classes.cr |= bit;
+    if (from[i] == kLf) classes.lf |= bit;
+    if (from[i] == kComma) classes.comma |= bit;
+    if (from[i] == kQuote || from[i] == kNul) classes.special |= bit;
+  }
+  return classes;
+}
+
+inline std::uint64_t MaskOf(const char* from) {
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 64; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(from[i]);
+    if (byte < 0x20 || byte == kComma) mask |= std::uint64_t{1} << i;
+  }
+  return mask;
+}
+
+#include "runtime/files/item_skip_scanner.inc"
+
+}  // namespace scalar_scan
+
+#if defined(__SSE2__)
+#define DALVECOR_SIXTEEN_SCAN 1
 namespace portable_scan {
 
 inline ByteClasses ClassesOf(const char* from) {
   ByteClasses classes;
-#if defined(__SSE2__)
   for (int part = 0; part < 4; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
     const auto bits = [&chunk](int byte) {
@@ -47,22 +99,14 @@ inline ByteClasses ClassesOf(const char* from) {
     const int shift = 16 * part;
     classes.cr |= bits(kCr) << shift;
     classes.lf |= bits(kLf) << shift;
-    classes.special |= (bits(kComma) | bits(kQuote) | bits(kNul)) << shift;
+    classes.comma |= bits(kComma) << shift;
+    classes.special |= (bits(kQuote) | bits(kNul)) << shift;
   }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (from[i] == kCr) classes.cr |= bit;
-    if (from[i] == kLf) classes.lf |= bit;
-    if (from[i] == kComma || from[i] == kQuote || from[i] == kNul) classes.special |= bit;
-  }
-#endif
   return classes;
 }
 
 inline std::uint64_t MaskOf(const char* from) {
   std::uint64_t mask = 0;
-#if defined(__SSE2__)
   const __m128i last_control = _mm_set1_epi8(0x1F);
   const __m128i comma = _mm_set1_epi8(kComma);
   for (int part = 0; part < 4; ++part) {
@@ -72,18 +116,13 @@ inline std::uint64_t MaskOf(const char* from) {
     mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
             << (16 * part);
   }
-#else
-  for (int i = 0; i < 64; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(from[i]);
-    if (byte < 0x20 || byte == kComma) mask |= std::uint64_t{1} << i;
-  }
-#endif
   return mask;
 }
 
 #include "runtime/files/item_skip_scanner.inc"
 
 }  // namespace portable_scan
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define DALVECOR_WIDE_SCAN 1
@@ -108,8 +147,8 @@ inline ByteClasses ClassesOf(const char* from) {
     const int shift = 32 * part;
     classes.cr |= BitsOf(chunk, kCr) << shift;
     classes.lf |= BitsOf(chunk, kLf) << shift;
-    classes.special |= (BitsOf(chunk, kComma) | BitsOf(chunk, kQuote) | BitsOf(chunk, kNul))
-                       << shift;
+    classes.comma |= BitsOf(chunk, kComma) << shift;
+    classes.special |= (BitsOf(chunk, kQuote) | BitsOf(chunk, kNul)) << shift;
   }
   return classes;
 }
@@ -138,12 +177,37 @@ inline std::uint64_t MaskOf(const char* from) {
 #endif
 #endif
 
+#if DALVECOR_WIDE_SCAN
+namespace {
+
+bool WideScanRuns() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+}  // namespace
+#endif
+
 std::size_t SkipWholeItems(std::string_view bytes) {
 #if DALVECOR_WIDE_SCAN
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide) return wide_scan::SkipWholeItems(bytes);
+  if (WideScanRuns()) return wide_scan::SkipWholeItems(bytes);
 #endif
+#if DALVECOR_SIXTEEN_SCAN
   return portable_scan::SkipWholeItems(bytes);
+#else
+  return scalar_scan::SkipWholeItems(bytes);
+#endif
+}
+
+std::vector<std::size_t> SkipWholeItemsByEveryBuild(std::string_view bytes) {
+  std::vector<std::size_t> skipped{scalar_scan::SkipWholeItems(bytes)};
+#if DALVECOR_SIXTEEN_SCAN
+  skipped.push_back(portable_scan::SkipWholeItems(bytes));
+#endif
+#if DALVECOR_WIDE_SCAN
+  if (WideScanRuns()) skipped.push_back(wide_scan::SkipWholeItems(bytes));
+#endif
+  return skipped;
 }
 
 }  // namespace dalvecor

@@ -13,10 +13,15 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace dalvecor {
 
 std::size_t SkipWholeItems(std::string_view bytes);
+
+// For the tests: what each build of the skip that this machine can run
+// gives, the one-byte-at-a-time build first. All must agree.
+std::vector<std::size_t> SkipWholeItemsByEveryBuild(std::string_view bytes);
 
 }  // namespace dalvecor
 

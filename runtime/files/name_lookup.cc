@@ -95,16 +95,16 @@ const std::string* NameMemory::Recall(const Text& full_name,
   const bool long_after = entry_->listed_after_ns > entry_->modified_ns &&
                           static_cast<std::uint64_t>(entry_->listed_after_ns) -
                                   static_cast<std::uint64_t>(entry_->modified_ns) >=
-                              static_cast<std::uint64_t>(kCoarsestTimeNs);
+                              static_cast<std::uint64_t>(entry_->margin_ns);
   return long_after ? &entry_->spelling : nullptr;
 }
 
 void NameMemory::Remember(const Text& full_name, std::string spelling,
-                          const platform::FileIdentity& directory) {
+                          const platform::FileIdentity& directory, platform::TimesKept kept) {
   const bool other_spelling = spelling != full_name;
   entry_ = Entry{full_name,       std::move(spelling),   directory.device,
                  directory.inode, directory.modified_ns, latest_host_time_,
-                 other_spelling};
+                 MarginOf(kept),  other_spelling};
 }
 
 platform::HostResult WhatIsMissing(platform::FileSystem& file_system, const std::string& name,
@@ -195,8 +195,13 @@ std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalle
   ResolvedName resolved = ResolveName(file_system_, forms.name, PreferredEntryIs::kMissing);
   // A refused listing says nothing of the spellings there: nothing to remember.
   if (looked && resolved.listing.ok())
-    name_memory_.Remember(full_name, resolved.host_entry, directory);
+    name_memory_.Remember(full_name, resolved.host_entry, directory, VolumeTimes());
   return std::move(resolved.host_entry);
+}
+
+platform::TimesKept TextFiles::VolumeTimes() {
+  if (!volume_times_) volume_times_ = file_system_.CurrentVolumeTimes();
+  return *volume_times_;
 }
 
 void TextFiles::NoteHostTimes(const std::optional<FileIdentity>& identity) {

@@ -51,24 +51,34 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
 // a full name, kept with the directory's identity (device, inode and
 // modification time), so that a later resolution of that name need not list
 // the directory again while it shows no change. A listing made while the
-// directory's modification time lay within kCoarsestTimeNs of it is not
-// trusted: on a file system with coarse times, a change in the same tick
-// would leave the time as it was. When the listing was made is known from the
+// directory's modification time was the latest time of its volume is not
+// trusted: a change in the same tick would leave the time as it was. How
+// long a tick may be is the volume's to say: on one that keeps times to 2 s
+// (FAT, exFAT), or that will not say (a network volume), a listing counts
+// only when made kCoarsestTimeNs after the directory's time; on one that
+// keeps them finer, any time strictly later proves that a later change moves
+// the directory's time on. When the listing was made is known from the
 // host's own times: any time the host gave a file before the listing (the
 // history's, as this run's last append left it) is no later than it.
 //
-//   memory.Remember("DALVECOR.LOG", "dalvecor.log", directory);
+//   memory.Remember("DALVECOR.LOG", "dalvecor.log", directory, TimesKept::kFiner);
 //   memory.Recall("DALVECOR.LOG", directory) -> "dalvecor.log", or nothing
 class NameMemory {
  public:
   static constexpr std::int64_t kCoarsestTimeNs = 2'000'000'000;
 
+  // How much later than the directory's time a listing must be made to count.
+  static std::int64_t MarginOf(platform::TimesKept kept) {
+    return kept == platform::TimesKept::kFiner ? 1 : kCoarsestTimeNs;
+  }
+
   // The spelling last listed for `full_name`, when `directory` is as it was
-  // listed and was listed at least kCoarsestTimeNs after its last change.
+  // listed and was listed late enough after its last change.
   const std::string* Recall(const Text& full_name, const platform::FileIdentity& directory) const;
-  // What a listing of `directory` has just given for `full_name`.
+  // What a listing of `directory`, on a volume that keeps times as `kept`
+  // says, has just given for `full_name`.
   void Remember(const Text& full_name, std::string spelling,
-                const platform::FileIdentity& directory);
+                const platform::FileIdentity& directory, platform::TimesKept kept);
   void Forget() { entry_.reset(); }
   // Whether a spelling for `full_name` other than itself is held, whatever
   // the directory: a listing found only another spelling there.
@@ -87,6 +97,7 @@ class NameMemory {
     std::uint64_t inode = 0;
     std::int64_t modified_ns = 0;
     std::int64_t listed_after_ns = 0;
+    std::int64_t margin_ns = kCoarsestTimeNs;
     bool other_spelling = false;  // `spelling` is not `full_name`
   };
   std::optional<Entry> entry_;

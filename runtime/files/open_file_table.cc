@@ -15,6 +15,7 @@ namespace dalvecor {
 
 using platform::FileHandle;
 using platform::FileIdentity;
+using platform::HostCondition;
 using platform::HostResult;
 
 TextFiles::TextFiles(platform::FileSystem& file_system, platform::Process* process)
@@ -42,6 +43,7 @@ TextFiles::~TextFiles() {
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) {
     if (Find(n) != nullptr) file_system_.Close(TakeOut(n)->handle);
   }
+  LetHeldGo();
 }
 
 void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
@@ -67,6 +69,8 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   file->pass = ReadingPass::kWhole;
   file->line_end_met = false;
   file->pass_watch = {};
+  file->holdable = false;
+  file->entry.clear();
   return file;
 }
 
@@ -107,9 +111,11 @@ void TextFiles::CloseFile(int n) {
       FailWrite(n, std::move(*failure), OnWriteFailure::kClose);
     }
   }
-  FileLeaving(*file, PassEnd::kEnded);  // while the pass's last block is in hand
+  // While the pass's last block is in hand.
+  const std::optional<FileIdentity> leaving = FileLeaving(*file, PassEnd::kEnded);
   std::unique_ptr<OpenFile> closing = TakeOut(n);
-  const HostResult result = file_system_.Close(closing->handle);
+  const HostResult result =
+      Hold(*closing, leaving) ? HostResult() : file_system_.Close(closing->handle);
   const bool appended = closing->mode == Mode::kAppending;
   if (appended) durability_.AppendClosed();
   if (!result.ok()) {
@@ -122,20 +128,69 @@ void TextFiles::CloseFile(int n) {
 
 // A pass over the whole file leaves the point alone: only last-item passes
 // start anywhere but the first byte.
-void TextFiles::FileLeaving(const OpenFile& file, PassEnd pass_end) {
+std::optional<FileIdentity> TextFiles::FileLeaving(const OpenFile& file, PassEnd pass_end) {
   if (file.mode == Mode::kAppending) {
-    NoteHostTimes(resume_point_.AppendEnding(file.handle, file.append_watch));
-  } else if (file.pass == ReadingPass::kLastItem && pass_end == PassEnd::kCutShort) {
+    std::optional<FileIdentity> left = resume_point_.AppendEnding(file.handle, file.append_watch);
+    NoteHostTimes(left);
+    return left;
+  }
+  if (file.pass == ReadingPass::kLastItem && pass_end == PassEnd::kCutShort) {
     resume_point_.Forget();
   } else if (file.pass == ReadingPass::kLastItem) {
     resume_point_.PassEnding(file.identity, file.pass_watch, file.reader->at_end(),
                              file.reader->block(), file.reader->block_offset());
   }
+  return file.identity;  // reading leaves it as it was opened
 }
 
 void TextFiles::CloseAllFiles() {
   durability_.RunEnding();
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
+  const Text held_name = held_ ? held_->full_name : Text();
+  const HostResult result = LetHeldGo();
+  if (!result.ok()) {
+    resume_point_.Forget();  // what the host kept is not known
+    RaiseHostError(HostOperation::kClose, result, held_name);
+  }
+}
+
+bool TextFiles::Hold(const OpenFile& file, const std::optional<FileIdentity>& identity) {
+  if (!file.holdable || !identity || !identity->Known() || !durability_.Notes(file.full_name)) {
+    return false;
+  }
+  LetHeldGo();
+  held_ = HeldFile{file.full_name, file.entry, file.handle, *identity};
+  return true;
+}
+
+std::optional<TextFiles::HeldFile> TextFiles::TakeHeld(const NameForms& forms) {
+  if (!held_) return std::nullopt;
+  bool serves = false;
+  if (held_->full_name == forms.full_name) {
+    // The name reaches the held file still, unchanged; and a name that the
+    // directory spelt otherwise would not reach an upper-case entry now.
+    FileIdentity reached;
+    serves = file_system_.IdentifyName(held_->entry, &reached).ok() && reached == held_->identity;
+    if (serves && held_->entry != forms.preferred) {
+      FileIdentity upper_case;
+      serves = file_system_.IdentifyName(forms.preferred, &upper_case).condition ==
+               HostCondition::kNotFound;
+    }
+  }
+  if (!serves) {
+    LetHeldGo();
+    return std::nullopt;
+  }
+  std::optional<HeldFile> taken = std::move(held_);
+  held_.reset();
+  return taken;
+}
+
+HostResult TextFiles::LetHeldGo() {
+  if (!held_) return {};
+  const FileHandle handle = held_->handle;
+  held_.reset();
+  return file_system_.Close(handle);
 }
 
 void TextFiles::CloseQuietly(int n) {
@@ -155,6 +210,7 @@ void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
   // The directory and the file may have changed under the table's memories.
   name_memory_.Forget();
   resume_point_.Forget();
+  LetHeldGo();
 }
 
 }  // namespace dalvecor

@@ -23,6 +23,43 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   durability_.StopIfSignalled();
   RecoverGoneRunOf(forms);
 
+  std::optional<HeldFile> held = TakeHeld(forms);
+  FileHandle handle = held ? held->handle : platform::kNoFileHandle;
+  HostFileGuard guard(file_system_, handle);
+  FileIdentity identity;
+  if (held) {
+    identity = held->identity;
+    NoteHostTimes(identity);
+    read_opening_ = ReadOpening{full_name, held->entry, held->entry == forms.preferred, identity};
+  } else {
+    identity = OpenByName(forms, &handle);
+    guard.Take(handle);
+  }
+
+  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
+  file->pass = pass;
+  if (held) {
+    file->holdable = true;
+    file->entry = std::move(held->entry);
+  }
+  // A last-item pass, made for every elapsed line, ends where the opening's
+  // size says; any other pass reads on until the host finds no more.
+  const bool last_item = pass == ReadingPass::kLastItem;
+  // The reader names the file by the entry's own copy of its name.
+  file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
+                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
+                       std::move(spare_block_));
+  if (last_item) {
+    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
+      file->reader->TakeKnownBytes(*known);
+    }
+  }
+  Enter(n, std::move(file));
+  guard.Keep();
+}
+
+FileIdentity TextFiles::OpenByName(const NameForms& forms, FileHandle* opened) {
+  const Text& full_name = forms.full_name;
   // The preferred entry is the one used whenever it exists, so it is tried
   // first; only when the host finds nothing does the directory decide.
   std::string entry = forms.preferred;
@@ -59,23 +96,9 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
   read_opening_ = ReadOpening{full_name, entry, entry == forms.preferred, identity};
-
-  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
-  file->pass = pass;
-  // A last-item pass, made for every elapsed line, ends where the opening's
-  // size says; any other pass reads on until the host finds no more.
-  const bool last_item = pass == ReadingPass::kLastItem;
-  // The reader names the file by the entry's own copy of its name.
-  file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
-                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
-                       std::move(spare_block_));
-  if (last_item) {
-    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
-      file->reader->TakeKnownBytes(*known);
-    }
-  }
-  Enter(n, std::move(file));
   guard.Keep();
+  *opened = handle;
+  return identity;
 }
 
 FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation,

@@ -21,6 +21,11 @@
 // change but this table's own appends since the previous such pass, else at
 // the first byte; either way it ends as a whole pass would.
 //
+// The run note's file (the history) keeps its host file open from its close
+// to the next opening of its name (HeldFile below), which takes it when the
+// name still reaches it as this run left it: the program still opens and
+// closes it for every elapsed line, but the host is asked only for looks.
+//
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
 //   files.OpenForAppending("Dalvecor.Log", 3); // created as DALVECOR.LOG
@@ -175,6 +180,24 @@ class TextFiles {
     bool line_end_met = false;                   // reading: a CR has ended a line
     ResumePoint::PassWatch pass_watch = {};      // reading: what the resume point needs
     ResumePoint::AppendWatch append_watch = {};  // appending: the same
+    // The host file may be held for the next opening of its name (HeldFile):
+    // one opened for reading and writing, by `entry`.
+    bool holdable = false;
+    std::string entry = {};
+  };
+  // The noted file's host file (the history's), held open between its
+  // closing and the next opening of its name, so that a run opens it by
+  // name once and not twice an elapsed line. The next opening takes it when
+  // the name still reaches it and it is as this run left it (the same file,
+  // size and times: any write, cut, rename, link or change of access by
+  // another moves them on), and, for an entry not in upper case, the
+  // upper-case entry is still missing; else it is let go and the name opened
+  // as usual. Only files whose identity the host tells apart are held.
+  struct HeldFile {
+    Text full_name;
+    std::string entry;
+    platform::FileHandle handle = platform::kNoFileHandle;
+    platform::FileIdentity identity;  // as this run left it
   };
   enum class OnWriteFailure { kCloseIfDiskFull, kClose };
   enum class IfMissing { kCreate, kGiveUp };
@@ -199,6 +222,19 @@ class TextFiles {
     std::string preferred;
   };
   const NameForms& FormsOf(const Text& name);
+
+  // The held host file, when it serves an opening of `forms`: the handle
+  // and entry are the caller's from then on. Else nothing, the held file let
+  // go.
+  std::optional<HeldFile> TakeHeld(const NameForms& forms);
+  // Keeps `file`'s host file for the next opening of its name, as
+  // `identity` says it is now; false when it is not one to hold.
+  bool Hold(const OpenFile& file, const std::optional<platform::FileIdentity>& identity);
+  // The opening for reading by name: the entry the name reaches, a regular
+  // file only. Gives its identity; `*opened` gets the handle.
+  platform::FileIdentity OpenByName(const NameForms& forms, platform::FileHandle* opened);
+  // Closes the held host file, if any: the result of its close.
+  platform::HostResult LetHeldGo();
 
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
                                         platform::FileHandle handle,
@@ -238,6 +274,9 @@ class TextFiles {
   // The current directory's identity, for the name memory; false when the
   // host does not give it.
   bool LookAtCurrentDirectory(platform::FileIdentity* directory);
+  // What the current directory's volume keeps of times, asked of the host
+  // once a run, when a listing first needs it.
+  platform::TimesKept VolumeTimes();
   // The times of a look the table made, for the name memory.
   void NoteHostTimes(const std::optional<platform::FileIdentity>& identity);
   // The identity of what was just opened, when it is a regular file; else
@@ -277,9 +316,10 @@ class TextFiles {
   // failing close: the error about to be raised is the one that counts.
   void CloseQuietly(int n);
   // The resume point's part when a file leaves the table; a last-item pass
-  // that an error cut short leaves no point.
+  // that an error cut short leaves no point. Gives the identity the file
+  // leaves with, when it is known.
   enum class PassEnd { kEnded, kCutShort };
-  void FileLeaving(const OpenFile& file, PassEnd pass_end);
+  std::optional<platform::FileIdentity> FileLeaving(const OpenFile& file, PassEnd pass_end);
 
   platform::FileSystem& file_system_;
   AppendDurability durability_;
@@ -289,6 +329,8 @@ class TextFiles {
   ResumePoint resume_point_;
   std::optional<ReadOpening> read_opening_;
   NameMemory name_memory_;
+  std::optional<platform::TimesKept> volume_times_;
+  std::optional<HeldFile> held_;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
   std::unique_ptr<OpenFile> spare_file_;  // the entry last taken out, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;

@@ -117,6 +117,18 @@ inline std::size_t LastDirectorySeparator(std::string_view name) {
 inline constexpr const char* kSharedDirectoryLinkReason =
     "it is a link in a shared directory, and another user owns it";
 
+// How finely the volume that holds the current directory keeps a file's
+// times: whether a change made within 2 s of the last may leave a time as it
+// was. FAT and exFAT keep times to 2 s; the other local file systems the host
+// names (ext2 to ext4, xfs, btrfs, tmpfs, NTFS, ...) finer; a network volume,
+// or one the host does not name, may do either.
+//   CurrentVolumeTimes() on ext4 -> kFiner; on a FAT stick -> kTwoSeconds
+enum class TimesKept {
+  kUnknown,     // a network volume, one of another kind, or the host would not say
+  kTwoSeconds,  // FAT, exFAT
+  kFiner,
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -176,6 +188,10 @@ class FileSystem {
   // Forces the directory that holds `name` onto the medium, so that an entry
   // made or removed there survives a power loss.
   virtual HostResult SyncDirectoryOf(const std::string& name) = 0;
+
+  // What the current directory's volume keeps of times (one look at the
+  // volume; never fails, kUnknown when the host will not say).
+  virtual TimesKept CurrentVolumeTimes() = 0;
 };
 
 }  // namespace dalvecor::platform

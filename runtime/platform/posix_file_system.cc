@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -346,6 +349,38 @@ HostResult PosixFileSystem::SyncDirectoryOf(const std::string& name) {
   // and in-memory ones); its entries are as durable as it makes them.
   if (result == 0 || sync_errno == EINVAL) return Ok();
   return HostResultOf(sync_errno);
+}
+
+// The volume's kind, from the magic number the kernel gives it. ext2 and
+// ext3 share ext4's number; an ext3 volume with small inodes keeps whole
+// seconds, which still moves a time on with every later second.
+TimesKept PosixFileSystem::CurrentVolumeTimes() {
+#if defined(__linux__)
+  struct statfs volume;
+  int result;
+  do {
+    result = statfs(".", &volume);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return TimesKept::kUnknown;
+  switch (static_cast<unsigned long>(volume.f_type) & 0xFFFFFFFFul) {
+    case 0x4D44ul:      // msdos, vfat
+    case 0x2011BAB0ul:  // exfat
+      return TimesKept::kTwoSeconds;
+    case 0xEF53ul:      // ext2, ext3, ext4
+    case 0x58465342ul:  // xfs
+    case 0x9123683Eul:  // btrfs
+    case 0x01021994ul:  // tmpfs
+    case 0xF2F52010ul:  // f2fs
+    case 0x2FC12FC1ul:  // zfs
+    case 0x5346544Eul:  // ntfs
+    case 0x7366746Eul:  // ntfs3
+      return TimesKept::kFiner;
+    default:  // network volumes (nfs, smb, cifs), fuse, overlays, and the rest
+      return TimesKept::kUnknown;
+  }
+#else
+  return TimesKept::kUnknown;
+#endif
 }
 
 }  // namespace dalvecor::platform

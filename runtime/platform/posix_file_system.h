@@ -46,6 +46,7 @@ class PosixFileSystem : public FileSystem {
   HostResult SetLength(FileHandle handle, std::int64_t length) override;
   HostResult RemoveFile(const std::string& name) override;
   HostResult SyncDirectoryOf(const std::string& name) override;
+  TimesKept CurrentVolumeTimes() override;
 };
 
 }  // namespace dalvecor::platform

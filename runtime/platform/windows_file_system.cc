@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "runtime/platform/windows_text.h"
 
@@ -307,5 +308,29 @@ HostResult WindowsFileSystem::RemoveFile(const std::string& name) {
 // file's directory entry; a removal is journalled when it is made. On FAT the
 // entry is as durable as the volume's cache makes it.
 HostResult WindowsFileSystem::SyncDirectoryOf(const std::string& /*name*/) { return {}; }
+
+// The volume's file system name, and whether the directory lies on another
+// machine (a share's server may keep any times, whatever it names).
+TimesKept WindowsFileSystem::CurrentVolumeTimes() {
+  const HANDLE directory = CreateFileW(L".", FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return TimesKept::kUnknown;
+  wchar_t name[MAX_PATH + 1] = {};
+  const bool named = GetVolumeInformationByHandleW(directory, nullptr, 0, nullptr, nullptr, nullptr,
+                                                   name, MAX_PATH + 1) != 0;
+  FILE_REMOTE_PROTOCOL_INFO remote = {};
+  const bool on_network =
+      GetFileInformationByHandleEx(directory, FileRemoteProtocolInfo, &remote, sizeof remote) != 0;
+  CloseHandle(directory);
+  if (!named || on_network) return TimesKept::kUnknown;
+  const std::wstring kind = name;
+  if (kind == L"FAT" || kind == L"FAT12" || kind == L"FAT16" || kind == L"FAT32" ||
+      kind == L"exFAT") {
+    return TimesKept::kTwoSeconds;
+  }
+  if (kind == L"NTFS" || kind == L"ReFS") return TimesKept::kFiner;
+  return TimesKept::kUnknown;
+}
 
 }  // namespace dalvecor::platform

@@ -52,6 +52,7 @@ class WindowsFileSystem : public FileSystem {
   HostResult SetLength(FileHandle handle, std::int64_t length) override;
   HostResult RemoveFile(const std::string& name) override;
   HostResult SyncDirectoryOf(const std::string& name) override;
+  TimesKept CurrentVolumeTimes() override;
 };
 
 }  // namespace dalvecor::platform

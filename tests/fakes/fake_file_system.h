@@ -106,6 +106,10 @@ class FakeFileSystem : public platform::FileSystem {
   // stores what fits and reports kDiskFull.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   void SetTime(std::int64_t ns) { now_ns_ = ns; }
+  // What CurrentVolumeTimes says; by default that the host would not say.
+  void SetVolumeTimes(platform::TimesKept kept) { volume_times_ = kept; }
+  // How often a run has asked what the volume keeps.
+  int volume_looks() const { return volume_looks_; }
   // A run that makes more calls than this is a runaway: it is reported as
   // misuse, and every later call fails with kDeviceIoError, so that the run
   // still ends.
@@ -156,6 +160,10 @@ class FakeFileSystem : public platform::FileSystem {
   platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override;
   platform::HostResult RemoveFile(const std::string& name) override;
   platform::HostResult SyncDirectoryOf(const std::string& name) override;
+  platform::TimesKept CurrentVolumeTimes() override {
+    ++volume_looks_;
+    return volume_times_;
+  }
 
  private:
   struct Node {
@@ -216,6 +224,8 @@ class FakeFileSystem : public platform::FileSystem {
   bool directory_shared_ = false;
   std::function<void(const std::string&)> misuse_handler_;
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
+  platform::TimesKept volume_times_ = platform::TimesKept::kUnknown;
+  int volume_looks_ = 0;
   std::uint64_t next_inode_ = 100;
   std::uint64_t next_order_ = 0;
   std::intptr_t next_handle_ = 3;

@@ -62,6 +62,7 @@ class FullRereadFileSystem : public platform::FileSystem {
   platform::HostResult SyncDirectoryOf(const std::string& name) override {
     return host_.SyncDirectoryOf(name);
   }
+  platform::TimesKept CurrentVolumeTimes() override { return host_.CurrentVolumeTimes(); }
 
  private:
   // A change time no earlier look gave: the file seems changed every time.

@@ -85,10 +85,15 @@ TEST(CycleTest, AnErrorAfterTheRestartEndsTheRun) {
        [](FakeFileSystem& fs) { fs.SetCapacity(kFirst.size() + 2 + kHeader.size()); },
        FatalReport("Disk full", "0440"), kHeader},
       // The restart path's opening is the first for reading and writing;
-      // the record's is the second.
+      // the record's is the second, by name when the look at the held
+      // history fails.
       {"the record's opening refused", kFirst + "\r\n",
        [&](FakeFileSystem& fs) {
          fs.AddFile(kHistory, separator_last);
+         fs.InjectFault({.op = FakeOp::kIdentifyName,
+                         .name = kHistory,
+                         .persistent = true,
+                         .error = HostCondition::kDeviceIoError});
          fs.InjectFault({.op = FakeOp::kOpen,
                          .name = kHistory,
                          .mode = OpenMode::kReadWrite,

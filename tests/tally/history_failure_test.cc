@@ -28,6 +28,9 @@ struct Row {
   int status;
   std::string screen;
   std::optional<std::string> after;  // none: no history file
+  // Reading in full, when it differs: the host gives every look at a file
+  // other times, so no history is held between openings.
+  std::string full_reread_screen = {};
 };
 
 void RunRows(const Row* rows, std::size_t count) {
@@ -38,7 +41,9 @@ void RunRows(const Row* rows, std::size_t count) {
       host.fs.AddFile(kLog, row->line + "\r\n");
       if (row->before) host.fs.AddFile(kHistory, *row->before);
       if (row->arrange) row->arrange(host.fs);
-      ExpectRun(host, reading, {row->status, row->screen, row->after});
+      const bool other = reading == HistoryReading::kFullReread && !row->full_reread_screen.empty();
+      ExpectRun(host, reading,
+                {row->status, other ? row->full_reread_screen : row->screen, row->after});
     }
   }
 }
@@ -238,13 +243,16 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
        Fault({.op = FakeOp::kWrite, .name = kHistory, .error = HostCondition::kAccessDenied}), 1,
        FatalReport("Path/File access error", "0440"), kOld},
       // The host's close fails after the record was stored: the record is
-      // taken back, not written again.
+      // taken back, not written again. The history's host file is held for
+      // the run and closed once, as the run ends: the failure is reported
+      // there. Read in full, where nothing is held, it is reported at the
+      // record's close.
       {"the host's close fails after the record", kOld, kLine,
        Fault({.op = FakeOp::kClose,
               .name = kHistory,
               .mode = OpenMode::kReadWrite,
               .error = HostCondition::kDeviceIoError}),
-       1, FatalReport("Device I/O error", "0440"), kOld},
+       1, FatalReport("Device I/O error", "00A0"), kOld, FatalReport("Device I/O error", "0440")},
   };
   RunRows(rows, std::size(rows));
 }

@@ -212,6 +212,8 @@ struct Outcome {
   std::string screen;
   std::optional<std::string> history;
   std::vector<std::int64_t> pass_starts;  // where each read of the history began
+  int openings_by_name = 0;               // of the history, that the host granted
+  std::vector<std::string> writes;        // to the history, the bytes each stored
 };
 
 // A pass that read nothing: it went on from the bytes the program had in
@@ -221,18 +223,36 @@ constexpr std::int64_t kNoRead = -1;
 // The offset of each pass's first read: the first read of the history after
 // each opening for reading, or kNoRead. A pass reads whole blocks; the look
 // back for a cut record reads less, and the opening of the end's sync is no
-// pass.
+// pass. An opening by name shows in an open for reading; one that takes the
+// held history, in the look at its name that follows a write (the record's
+// opening, the next look, ends the pass).
 std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
   std::vector<std::int64_t> starts;
   bool awaiting = false;
+  bool held = false;  // the pass awaited took the held file, so far
+  bool wrote = false;
   for (const FakeCall& call : fs.calls()) {
     if (call.name != kHistoryName) continue;
+    if (call.op == FakeOp::kWrite) wrote = true;
+    if (call.op == FakeOp::kIdentifyName) {
+      if (awaiting) {
+        starts.push_back(kNoRead);
+        awaiting = false;
+      } else if (wrote) {
+        awaiting = held = true;
+        wrote = false;
+      }
+    }
     if (call.op == FakeOp::kOpen) {
       awaiting =
           call.result == platform::HostCondition::kNone && call.mode == platform::OpenMode::kRead;
+      held = false;
+      if (awaiting) wrote = false;
     }
     if (call.op == FakeOp::kSync) awaiting = false;
-    if (call.op == FakeOp::kClose) {
+    // The held file let go, as it was not as the run left it: the opening
+    // by name follows.
+    if (call.op == FakeOp::kClose && !held) {
       if (awaiting) starts.push_back(kNoRead);
       awaiting = false;
     }
@@ -273,6 +293,12 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   out.screen = host.console.output;
   if (host.fs.Exists(kHistoryName)) out.history = host.fs.Contents(kHistoryName);
   out.pass_starts = PassStarts(host.fs);
+  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kOpen, kHistoryName)) {
+    out.openings_by_name += call.result == platform::HostCondition::kNone;
+  }
+  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite, kHistoryName)) {
+    out.writes.push_back(call.stored);
+  }
 
   return out;
 }
@@ -393,6 +419,60 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
       EXPECT_EQ(resumed.pass_starts[0], 0);
       EXPECT_EQ(resumed.pass_starts[1], 0);
     }
+  }
+}
+
+// The history's host file is held open from one opening to the next: a run
+// opens it by name for its first read, its first record and the end's sync,
+// and writes each record as it goes, one write a record. A history that
+// another replaced, grew, cut back or wrote again between two lines is not
+// the file as the run left it: the next opening is by name again, and the
+// run goes as a run that reads in full (and holds nothing) goes.
+TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByNameAgain) {
+  const std::string old = e2e::kHeader + e2e::Record("Elapsed: 00:40:50", " 40", " 50");
+  const Workload w{old,
+                   "a Elapsed: 00:04:17\r\nb Elapsed: 00:10:50\r\nc Elapsed: 00:00:30\r\n"
+                   "d Elapsed: 00:01:00\r\n"};
+  const Outcome untouched = RunOver(w, HistoryReading::kResume);
+  ExpectSame(untouched, RunOver(w, HistoryReading::kFullReread));
+  EXPECT_EQ(untouched.openings_by_name, 3);
+  ASSERT_EQ(untouched.writes.size(), 4u);
+  for (const std::string& stored : untouched.writes) {
+    EXPECT_TRUE(stored.starts_with(std::string(77, '-') + "\r\n")) << stored;
+    EXPECT_TRUE(stored.ends_with(" Seconds\r\n")) << stored;
+  }
+  ASSERT_TRUE(untouched.history);
+  EXPECT_EQ(*untouched.history, old + untouched.writes[0] + untouched.writes[1] +
+                                    untouched.writes[2] + untouched.writes[3]);
+
+  const struct {
+    const char* name;
+    std::function<void(FakeFileSystem&)> change;
+  } changes[] = {
+      {"replaced by another file with the same bytes",
+       [](FakeFileSystem& fs) {
+         const std::string bytes = fs.Contents(kHistoryName);
+         fs.Remove(kHistoryName);
+         fs.AddFile(kHistoryName, bytes);
+       }},
+      {"grown by another",
+       [](FakeFileSystem& fs) {
+         fs.SetContents(kHistoryName,
+                        fs.Contents(kHistoryName) + e2e::Record("Elapsed: 01:00:00", " 500", " 5"));
+       }},
+      {"cut back to the old history",
+       [&old](FakeFileSystem& fs) { fs.SetContents(kHistoryName, old); }},
+      {"written again with the same bytes",
+       [](FakeFileSystem& fs) { fs.SetContents(kHistoryName, fs.Contents(kHistoryName)); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    const Tampering tampering{Moment::kAfterAppend, c.change};
+    const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering);
+    ExpectSame(resumed, RunOver(w, HistoryReading::kFullReread, &tampering));
+    // After the change: the read and the record by name, then held again.
+    EXPECT_EQ(resumed.openings_by_name, 5);
+    EXPECT_EQ(resumed.writes.size(), 4u);
   }
 }
 

@@ -1,6 +1,7 @@
-// The host calls an elapsed line costs once a run is under way: the history
-// is opened by name twice, for the previous total and for the record, and
-// nothing more is asked of the host than those openings need. Counted as
+// The host calls an elapsed line costs once a run is under way: the history's
+// host file is held open between its openings, and each opening only looks
+// that its name still reaches the file as the run left it; nothing more is
+// asked of the host than that, the record's write and its look. Counted as
 // the difference between a run over a log of eight elapsed lines and one
 // over four, so that what the first lines and the run's end cost drops out.
 #include <gtest/gtest.h>
@@ -48,16 +49,14 @@ TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNee
     std::string history;
     int opens, identifies, closes, writes, reads, name_looks, lists;
   } cases[] = {
-      // Read opening: open, look, close (the bytes are in hand, the end is
-      // the size the look gave). Record: open, look, write, look, close.
-      {"a history the run began", "", 2, 3, 2, 1, 0, 0, 0},
-      {"a history in upper case", "DALVECOR.LOG", 2, 3, 2, 1, 0, 0, 0},
-      // The run's note beside the history has just changed the directory,
-      // and a listing made in the same two seconds is not trusted: each
-      // read opening tries the upper-case entry and lists. (The fake's clock
-      // stands still; a real run trusts the listing two seconds on, when the
-      // name memory answers with two looks, two openings and no listing.)
-      {"a history in lower case", "dalvecor.log", 3, 3, 2, 1, 0, 2, 1},
+      // Read opening: a look at the name (the bytes are in hand, the end is
+      // the size the look gave). Record: a look at the name, the write, a
+      // look at the file written.
+      {"a history the run began", "", 0, 1, 0, 1, 0, 2, 0},
+      {"a history in upper case", "DALVECOR.LOG", 0, 1, 0, 1, 0, 2, 0},
+      // Each opening also looks that the upper-case entry is still missing;
+      // the directory is not listed.
+      {"a history in lower case", "dalvecor.log", 0, 1, 0, 1, 0, 4, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,7 +3,10 @@
 // n-th close of the file opened for reading (between a read and the append
 // that follows it), after the n-th write to it (inside an append), or after
 // the n-th close of it opened for reading and writing (between an append and
-// the next read). Every call goes on to the fake, which records them.
+// the next read). While the program holds the file open between its openings
+// and only looks at its name, those moments come just before the look that
+// begins the append (after a read) or the next read (after a write). Every
+// call goes on to the fake, which records them.
 //
 //   TamperingFileSystem tampering(host.fs, "DALVECOR.LOG", Moment::kAfterAppend, 1,
 //                                 [](FakeFileSystem& fs) { fs.SetContents(...); });
@@ -39,7 +42,10 @@ class TamperingFileSystem : public platform::FileSystem {
   platform::HostResult Open(const std::string& name, platform::OpenMode mode,
                             platform::FileHandle* handle) override {
     const platform::HostResult result = fake_.Open(name, mode, handle);
-    if (result.ok() && name == name_) modes_[*handle] = mode;
+    if (result.ok() && name == name_) {
+      modes_[*handle] = mode;
+      phase_ = Phase::kNone;  // an opening by name: its close is the moment
+    }
     return result;
   }
   platform::HostResult Create(const std::string& name) override { return fake_.Create(name); }
@@ -50,7 +56,10 @@ class TamperingFileSystem : public platform::FileSystem {
   platform::HostResult WriteAt(platform::FileHandle handle, std::int64_t offset, const char* bytes,
                                std::size_t size, std::size_t* stored) override {
     const platform::HostResult result = fake_.WriteAt(handle, offset, bytes, size, stored);
-    if (modes_.count(handle) != 0) Count(Moment::kDuringAppend);
+    if (modes_.count(handle) != 0) {
+      Count(Moment::kDuringAppend);
+      phase_ = Phase::kWritten;
+    }
     return result;
   }
   platform::HostResult Identify(platform::FileHandle handle,
@@ -59,6 +68,15 @@ class TamperingFileSystem : public platform::FileSystem {
   }
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override {
+    if (name == name_) {
+      if (phase_ == Phase::kWritten) {
+        Count(Moment::kAfterAppend);
+        phase_ = Phase::kReading;
+      } else if (phase_ == Phase::kReading) {
+        Count(Moment::kAfterRead);
+        phase_ = Phase::kAppending;
+      }
+    }
     return fake_.IdentifyName(name, identity);
   }
   platform::HostResult Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
@@ -71,6 +89,7 @@ class TamperingFileSystem : public platform::FileSystem {
   platform::HostResult SyncDirectoryOf(const std::string& name) override {
     return fake_.SyncDirectoryOf(name);
   }
+  platform::TimesKept CurrentVolumeTimes() override { return fake_.CurrentVolumeTimes(); }
   platform::HostResult Close(platform::FileHandle handle) override {
     const platform::HostResult result = fake_.Close(handle);
     const auto found = modes_.find(handle);
@@ -78,7 +97,10 @@ class TamperingFileSystem : public platform::FileSystem {
       const platform::OpenMode mode = found->second;
       modes_.erase(found);
       if (mode == platform::OpenMode::kRead) Count(Moment::kAfterRead);
-      if (mode == platform::OpenMode::kReadWrite) Count(Moment::kAfterAppend);
+      if (mode == platform::OpenMode::kReadWrite && phase_ == Phase::kWritten) {
+        Count(Moment::kAfterAppend);
+      }
+      phase_ = Phase::kNone;
     }
     return result;
   }
@@ -95,6 +117,10 @@ class TamperingFileSystem : public platform::FileSystem {
   std::function<void(FakeFileSystem&)> change_;
   int seen_ = 0;
   std::map<platform::FileHandle, platform::OpenMode> modes_;
+  // Where the held file's openings stand: written to, opened for reading by
+  // a look at its name, then for the append by the next look.
+  enum class Phase { kNone, kWritten, kReading, kAppending };
+  Phase phase_ = Phase::kNone;
 };
 
 }  // namespace dalvecor::fakes

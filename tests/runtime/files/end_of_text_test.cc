@@ -6,10 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "runtime/control/run_time_error.h"
 #include "runtime/files/item_skip.h"
+#include "runtime/files/text_file.h"
 
 namespace dalvecor {
 namespace {
@@ -76,13 +80,72 @@ TEST(ItemSkipTest, PassesOverTheItemsThatMoreFollowAndNoMore) {
   } cases[] = {
       {"a,b\r\nc\r\n"sv, 5},  // "c" is left to the reader
       {"x"sv, 0},             // the last item
-      {R"(a,"b",c)"sv, 2},    // stops before a quoted item
+      {R"(a,"b",c)"sv, 6},    // a quoted item closed in hand is passed over
+      {R"(a,"b,c)"sv, 2},     // one left open is the reader's
       {"a\r"sv, 0},           // an LF may follow the CR
       {"  a , b"sv, 5},       // leading spaces belong to the item
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::PrintToString(row.bytes));
     EXPECT_EQ(SkipWholeItems(row.bytes), row.skipped);
+  }
+}
+
+// What the items from `bytes` on give: the last item, whether its quote is
+// left open, or the error that reading them raises.
+struct ItemsFrom {
+  Text last_item;
+  bool quote_open = false;
+  int error = 0;
+  bool operator==(const ItemsFrom& other) const {
+    return last_item == other.last_item && quote_open == other.quote_open && error == other.error;
+  }
+};
+ItemsFrom ReadItemsFrom(std::string_view bytes) {
+  ItemsFrom from;
+  try {
+    const ItemsRead read = ReadItemsOf(bytes);
+    from.last_item = read.last_item;
+    from.quote_open = read.quote_open;
+  } catch (const RunTimeError& error) {
+    from.error = error.number;
+  }
+  return from;
+}
+
+// Every build of the skip (one byte at a time, 16- and 32-byte compares, as
+// the machine has them) passes over the same bytes, and what it passes over
+// is whole items: the item reader, started where the skip stopped, ends on
+// the same last item as from the first byte. Over bytes drawn mostly from
+// those the item rules look at, in runs as long as a crash's NULs or a hostile
+// log line's quotes, some reaching the longest text.
+TEST(ItemSkipTest, EveryBuildPassesOverTheSameWholeItems) {
+  std::mt19937 random(20261230);
+  const std::string alphabet = std::string("a ,\"\r\n\t\x01", 8) + std::string(1, '\0');
+  for (int round = 0; round < 4000; ++round) {
+    std::string bytes;
+    const std::size_t pieces = random() % 40;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      const char byte = alphabet[random() % alphabet.size()];
+      const std::size_t run = random() % 8 == 0 ? random() % 300 : 1 + random() % 3;
+      bytes.append(run, byte);
+    }
+    if (round % 500 == 0) bytes.insert(random() % (bytes.size() + 1), kMaxTextLength, 'x');
+    if (round % 500 == 250) {
+      bytes.insert(random() % (bytes.size() + 1), "\"" + std::string(kMaxTextLength - 3, 'q'));
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 200)));
+    const std::vector<std::size_t> skipped = SkipWholeItemsByEveryBuild(bytes);
+    for (std::size_t build = 1; build < skipped.size(); ++build) {
+      ASSERT_EQ(skipped[build], skipped[0]) << "build " << build;
+    }
+    ASSERT_EQ(SkipWholeItems(bytes), skipped[0]);
+    ASSERT_LE(skipped[0], bytes.size());
+    if (skipped[0] > 0) {
+      ASSERT_LT(skipped[0], bytes.size());  // the last item is the reader's
+      ASSERT_TRUE(ReadItemsFrom(std::string_view(bytes).substr(skipped[0])) ==
+                  ReadItemsFrom(bytes));
+    }
   }
 }
 

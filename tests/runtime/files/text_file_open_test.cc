@@ -397,6 +397,52 @@ TEST_F(TextFileTest, TheDirectoryIsListedAgainOnlyWhenItMayHaveChanged) {
   EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "U\r\nk\r\n");
 }
 
+// How soon a listing counts goes by what the volume keeps of times: on one
+// that keeps them finer than 2 s, a listing made once a time later than the
+// directory's has been seen is trusted at once; on FAT, or a volume that will
+// not say, only 2 s after the directory's change. The volume is asked once,
+// and only when a listing needs it.
+TEST_F(TextFileTest, TheNameMemoryTrustsAListingAsSoonAsTheVolumeTimesAllow) {
+  using platform::TimesKept;
+  const struct {
+    TimesKept kept;
+    std::vector<std::size_t> listings;  // after each step, all within 2 s of the change
+  } cases[] = {
+      {TimesKept::kFiner, {1, 2, 2, 2}},
+      {TimesKept::kTwoSeconds, {1, 2, 3, 4}},
+      {TimesKept::kUnknown, {1, 2, 3, 4}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(static_cast<int>(row.kept));
+    fakes::FakeFileSystem fs;
+    fs.SetVolumeTimes(row.kept);
+    fs.AddFile("dalvecor.log", "a\r\n");
+    TextFiles files(fs);
+    std::vector<std::size_t> listings;
+    for (const char* record : {"b", "c", "d", "e"}) {
+      files.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem);
+      while (files.AtEnd(2) == 0) files.ReadItem(2);
+      files.CloseFile(2);
+      files.OpenForAppending("DALVECOR.LOG", 3);
+      files.WriteLine(3, record);
+      files.CloseFile(3);
+      listings.push_back(fs.CallsOf(FakeOp::kList).size());
+    }
+    EXPECT_EQ(listings, row.listings);
+    EXPECT_EQ(fs.volume_looks(), 1);
+    EXPECT_EQ(fs.Contents("dalvecor.log"), "a\r\nb\r\nc\r\nd\r\ne\r\n");
+  }
+  // The upper-case entry is there: nothing is listed, nothing asked.
+  fakes::FakeFileSystem fs;
+  fs.SetVolumeTimes(TimesKept::kFiner);
+  fs.AddFile("DALVECOR.LOG");
+  TextFiles files(fs);
+  files.OpenForAppending("DALVECOR.LOG", 3);
+  files.WriteLine(3, "x");
+  files.CloseFile(3);
+  EXPECT_EQ(fs.volume_looks(), 0);
+}
+
 // Which existing entry a name reaches when the host tells case apart.
 TEST_F(TextFileTest, NamesReachTheirEntryWithoutRegardToCase) {
   const struct {
