@@ -51,6 +51,8 @@ class TakenBackView : public platform::FileSystem {
   platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override;
   platform::HostResult RemoveFile(const std::string& name) override;
   platform::HostResult SyncDirectoryOf(const std::string& name) override;
+  // The volume is the host's: the view changes no times.
+  platform::TimesKept CurrentVolumeTimes() override { return host_.CurrentVolumeTimes(); }
 
  private:
   // The file the run created, which the take-back removes.
