@@ -223,7 +223,7 @@ HostResult PosixFileSystem::Open(const std::string& name, OpenMode mode, FileHan
   if (refusal != ELOOP && refusal != EMLINK) return opened;
   struct stat link;
   if (lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return opened;
-  const HostResult foreign = {HostCondition::kAccessDenied, kSharedDirectoryLinkReason};
+  HostResult foreign = {HostCondition::kAccessDenied, kSharedDirectoryLinkReason};
   if (!IsOwnLink(link)) return foreign;
   opened = OpenEntry(name, mode, 0, handle, &refusal);
   if (!opened.ok()) return opened;
