@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
 #include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
+#include "runtime/values/date_time_text.h"
 #include "tally/diagnostics.h"
 #include "tally/history_format.h"
 #include "tally/program_state.h"
@@ -43,7 +45,7 @@ struct CheckState {
   RunningTotal previous;
   RunningTotal want;
   // Which computation is running, for the finding an error of it makes.
-  enum class Evaluating { kNothing, kElapsedField, kTotalLine };
+  enum class Evaluating { kNothing, kReading, kElapsedField, kTotalLine };
   Evaluating evaluating = Evaluating::kNothing;
   std::int64_t total_line_number = 0;
   // A run of lines that are no record or header line, told as one finding.
@@ -100,6 +102,9 @@ bool IsSeparator(std::string_view line) {
   return line == separator;
 }
 
+// The date and the time that begin a total line, which its parse never reads.
+constexpr std::size_t kTotalLineDateAndTime = kDateTextLength + 1 + kTimeTextLength;
+
 bool ReadsBackAsItIs(float number) {
   return number >= 0 && number < 1e7f && number == std::trunc(number);
 }
@@ -118,9 +123,21 @@ void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
   // What the next read takes from the line the program writes for that sum:
   // a number of more than 7 digits reads back rounded, a negative one without
   // its sign; a whole one of at most 7 digits reads back as it is.
+  char written[kLongestTotalText];
+  const std::size_t written_length = PutTotalText(state.want, written);
   if (!ReadsBackAsItIs(state.want.minutes) || !ReadsBackAsItIs(state.want.seconds)) {
-    char written[kLongestTotalText];
-    state.want = *TotalOfItem(Text(written, PutTotalText(state.want, written)));
+    state.want = *TotalOfItem(Text(written, written_length));
+  } else if (!std::signbit(state.want.minutes) && !std::signbit(state.want.seconds) &&
+             std::string_view(total_line).substr(kTotalLineDateAndTime) ==
+                 std::string_view(written, written_length)) {
+    // The record's total line is the text the program writes for the sum
+    // after its date and time, which read back give the sum itself: its
+    // parse can give nothing else, so it is left out.
+    state.evaluating = CheckState::Evaluating::kNothing;
+    ++state.records;
+    state.phase = CheckState::Phase::kBetween;
+    state.previous = state.want;
+    return;
   }
   state.evaluating = CheckState::Evaluating::kTotalLine;
   const std::optional<RunningTotal> got = TotalOfItem(total_line);
@@ -214,7 +231,22 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
     ++state.line_number;
     files.ReadLineInto(2, state.line);
   });
-  control.Statement(0x0850, [&state, &findings] { TakeLine(state, findings); });
+  // The line read, then every line after it up to the end of the text, in
+  // this one statement: a statement a line would cost more than the line.
+  // An error of the reading here is taken as one of the read above.
+  control.Statement(0x0850, [&files, &state, &findings] {
+    using Evaluating = CheckState::Evaluating;
+    TakeLine(state, findings);
+    for (;;) {
+      state.evaluating = Evaluating::kReading;
+      if (files.AtEnd(2) != 0) break;
+      ++state.line_number;
+      files.ReadLineInto(2, state.line);
+      state.evaluating = Evaluating::kNothing;
+      TakeLine(state, findings);
+    }
+    state.evaluating = Evaluating::kNothing;
+  });
   control.Branch(0x0860, [] { return Flow::GoTo(kNextLine); });
 
   control.Label(kTextDone);
@@ -252,7 +284,7 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
   control.Statement(0x0910, [&control, &state, &findings] {
     using Evaluating = CheckState::Evaluating;
     const ErrorLocation at = control.error_location();
-    if (at.offset == 0x0840) {
+    if (at.offset == 0x0840 || state.evaluating == Evaluating::kReading) {
       if (!control.current_detail().text.empty() ||
           control.current_error() != kIllegalFunctionCall) {
         RaiseError(control.current_error(), control.current_detail());
