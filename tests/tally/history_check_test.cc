@@ -3,12 +3,13 @@
 // The same totals written both ways, in histories with hand edits, resets,
 // duplicates, cut records, odd elapsed fields and totals past ten million
 // minutes, must give the same findings, word for word.
+#include "tally/history_check.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "tally/history_check.h"
 #include "tally/history_format.h"
 #include "tally/summation.h"
 #include "tally/total_line.h"
