@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "runtime/control/control.h"
@@ -10,6 +11,7 @@
 #include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
+#include "runtime/platform/console.h"
 #include "runtime/values/date_time_text.h"
 #include "tally/diagnostics.h"
 #include "tally/history_format.h"
@@ -55,6 +57,59 @@ struct CheckState {
   std::int64_t records = 0;
   std::int64_t header_lines = 0;
   std::int64_t findings = 0;
+};
+
+// Standard output gathered into blocks: a history with a finding on every
+// record would otherwise cost a host write a line. Any other call on the
+// console sends what is gathered first, so every byte, a fatal report's
+// included, goes out in the order it was written.
+class GatheredOutput final : public platform::Console {
+ public:
+  explicit GatheredOutput(platform::Console& console) : console_(console) {}
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+  ~GatheredOutput() override { Send(); }
+
+  bool StandardInputIsTerminal() override {
+    Send();
+    return console_.StandardInputIsTerminal();
+  }
+  bool StandardOutputIsTerminal() override {
+    Send();
+    return console_.StandardOutputIsTerminal();
+  }
+  void WriteStandardOutput(std::string_view bytes) override {
+    gathered_.append(bytes);
+    if (gathered_.size() >= kBlockSize) Send();
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    Send();
+    console_.WriteStandardError(bytes);
+  }
+  bool StandardOutputLost() override {
+    Send();
+    return console_.StandardOutputLost();
+  }
+  void ClearScreen() override {
+    Send();
+    console_.ClearScreen();
+  }
+  void WaitForKey() override {
+    Send();
+    console_.WaitForKey();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  void Send() {
+    if (gathered_.empty()) return;
+    console_.WriteStandardOutput(gathered_);
+    gathered_.clear();
+  }
+
+  platform::Console& console_;
+  std::string gathered_;
 };
 
 class Findings {
@@ -125,14 +180,19 @@ void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
   // its sign; a whole one of at most 7 digits reads back as it is.
   char written[kLongestTotalText];
   const std::size_t written_length = PutTotalText(state.want, written);
+  // A total line that is that text after its date and time gives what the
+  // text reads back as (the parse never reads the date and the time), so its
+  // own parse is left out: the read back of the text when it differs from
+  // the sum, else the sum itself, but for a zero with a sign, which reads
+  // back without it.
+  bool as_written = std::string_view(total_line).substr(kTotalLineDateAndTime) ==
+                    std::string_view(written, written_length);
   if (!ReadsBackAsItIs(state.want.minutes) || !ReadsBackAsItIs(state.want.seconds)) {
     state.want = *TotalOfItem(Text(written, written_length));
-  } else if (!std::signbit(state.want.minutes) && !std::signbit(state.want.seconds) &&
-             std::string_view(total_line).substr(kTotalLineDateAndTime) ==
-                 std::string_view(written, written_length)) {
-    // The record's total line is the text the program writes for the sum
-    // after its date and time, which read back give the sum itself: its
-    // parse can give nothing else, so it is left out.
+  } else if (std::signbit(state.want.minutes) || std::signbit(state.want.seconds)) {
+    as_written = false;
+  }
+  if (as_written) {
     state.evaluating = CheckState::Evaluating::kNothing;
     ++state.records;
     state.phase = CheckState::Phase::kBetween;
@@ -311,7 +371,8 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
 }  // namespace
 
 int CheckHistory(Host& host, std::string_view line_end) {
-  Screen screen(host.console);
+  GatheredOutput output(host.console);
+  Screen screen(output);
   Control control(screen, kModuleName, kProgramSegment);
   TakenBackView history = HistoryAsTheNextRunFindsIt(host);
   TextFiles files(history);
@@ -320,13 +381,13 @@ int CheckHistory(Host& host, std::string_view line_end) {
   const ProgramDiagnostics diagnostics(program_state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
   CheckState state;
-  Findings findings(host.console, state, line_end);
+  Findings findings(output, state, line_end);
   AddCheck(control, files, state, findings);
   const int status = control.Run();
   // Findings, and answers that did not reach their reader, are failures.
   if (status != kExitNormal) return status;
   constexpr int kExitFoundOrLost = 1;
-  return state.findings > 0 || host.console.StandardOutputLost() ? kExitFoundOrLost : kExitNormal;
+  return state.findings > 0 || output.StandardOutputLost() ? kExitFoundOrLost : kExitNormal;
 }
 
 }  // namespace dalvecor
