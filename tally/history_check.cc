@@ -252,7 +252,10 @@ void TakeLine(CheckState& state, Findings& findings) {
     if (line.starts_with(kLogCopyStart)) {
       // A log line that ended in a line feed at the end of its log: the
       // reader takes the record's CR LF and its total line into this line.
-      const std::size_t crlf = line.rfind("\r\n");
+      // Only a line that holds an LF can hold a CR LF: a forward look for one
+      // byte is far quicker than a backward one for two.
+      const std::size_t crlf =
+          line.find('\n') == std::string_view::npos ? std::string_view::npos : line.rfind("\r\n");
       if (crlf != std::string_view::npos && IsWholeTotalLine(line.substr(crlf + 2))) {
         state.split_total_line.assign(line.substr(crlf + 2));
         state.log_copy.assign(line.substr(0, crlf));
