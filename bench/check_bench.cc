@@ -7,6 +7,12 @@
 //
 //   dalvecor_check_bench [MEGABYTES]   (default 200)
 //
+// On the shared build machine (load about 8), December 2026: at 100 MB, cat
+// 0.028 s, the replay floor 2.9x cat, --check 4.4x to 6.0x (10.1x before the
+// check took its lines in one statement), --total 1.5x; at 1 GB, cat 0.22 s,
+// the floor 3.7x, --check 17.7x (27.6x before; most records past ten million
+// minutes are findings), --total 1.5x. Peak 3.4 to 3.8 MiB at either size.
+//
 // The generated history's totals pass 10^7 minutes at about 200 MB; past
 // there its records carry the exact sum, where the program would go on from
 // the rounded 7-digit total its line shows, so --check rightly reports most
