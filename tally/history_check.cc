@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "runtime/control/control.h"
 #include "runtime/control/error_number.h"
 #include "runtime/control/exit_status.h"
 #include "runtime/control/screen.h"
 #include "runtime/files/text_file.h"
+#include "runtime/platform/console.h"
+#include "runtime/values/date_time_text.h"
 #include "tally/diagnostics.h"
 #include "tally/history_format.h"
 #include "tally/program_state.h"
@@ -43,7 +47,7 @@ struct CheckState {
   RunningTotal previous;
   RunningTotal want;
   // Which computation is running, for the finding an error of it makes.
-  enum class Evaluating { kNothing, kElapsedField, kTotalLine };
+  enum class Evaluating { kNothing, kReading, kElapsedField, kTotalLine };
   Evaluating evaluating = Evaluating::kNothing;
   std::int64_t total_line_number = 0;
   // A run of lines that are no record or header line, told as one finding.
@@ -53,6 +57,59 @@ struct CheckState {
   std::int64_t records = 0;
   std::int64_t header_lines = 0;
   std::int64_t findings = 0;
+};
+
+// Standard output gathered into blocks: a history with a finding on every
+// record would otherwise cost a host write a line. Any other call on the
+// console sends what is gathered first, so every byte, a fatal report's
+// included, goes out in the order it was written.
+class GatheredOutput final : public platform::Console {
+ public:
+  explicit GatheredOutput(platform::Console& console) : console_(console) {}
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+  ~GatheredOutput() override { Send(); }
+
+  bool StandardInputIsTerminal() override {
+    Send();
+    return console_.StandardInputIsTerminal();
+  }
+  bool StandardOutputIsTerminal() override {
+    Send();
+    return console_.StandardOutputIsTerminal();
+  }
+  void WriteStandardOutput(std::string_view bytes) override {
+    gathered_.append(bytes);
+    if (gathered_.size() >= kBlockSize) Send();
+  }
+  void WriteStandardError(std::string_view bytes) override {
+    Send();
+    console_.WriteStandardError(bytes);
+  }
+  bool StandardOutputLost() override {
+    Send();
+    return console_.StandardOutputLost();
+  }
+  void ClearScreen() override {
+    Send();
+    console_.ClearScreen();
+  }
+  void WaitForKey() override {
+    Send();
+    console_.WaitForKey();
+  }
+
+ private:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  void Send() {
+    if (gathered_.empty()) return;
+    console_.WriteStandardOutput(gathered_);
+    gathered_.clear();
+  }
+
+  platform::Console& console_;
+  std::string gathered_;
 };
 
 class Findings {
@@ -100,6 +157,9 @@ bool IsSeparator(std::string_view line) {
   return line == separator;
 }
 
+// The date and the time that begin a total line, which its parse never reads.
+constexpr std::size_t kTotalLineDateAndTime = kDateTextLength + 1 + kTimeTextLength;
+
 bool ReadsBackAsItIs(float number) {
   return number >= 0 && number < 1e7f && number == std::trunc(number);
 }
@@ -118,9 +178,26 @@ void TakeRecord(CheckState& state, Findings& findings, const Text& total_line) {
   // What the next read takes from the line the program writes for that sum:
   // a number of more than 7 digits reads back rounded, a negative one without
   // its sign; a whole one of at most 7 digits reads back as it is.
+  char written[kLongestTotalText];
+  const std::size_t written_length = PutTotalText(state.want, written);
+  // A total line that is that text after its date and time gives what the
+  // text reads back as (the parse never reads the date and the time), so its
+  // own parse is left out: the read back of the text when it differs from
+  // the sum, else the sum itself, but for a zero with a sign, which reads
+  // back without it.
+  bool as_written = std::string_view(total_line).substr(kTotalLineDateAndTime) ==
+                    std::string_view(written, written_length);
   if (!ReadsBackAsItIs(state.want.minutes) || !ReadsBackAsItIs(state.want.seconds)) {
-    char written[kLongestTotalText];
-    state.want = *TotalOfItem(Text(written, PutTotalText(state.want, written)));
+    state.want = *TotalOfItem(Text(written, written_length));
+  } else if (std::signbit(state.want.minutes) || std::signbit(state.want.seconds)) {
+    as_written = false;
+  }
+  if (as_written) {
+    state.evaluating = CheckState::Evaluating::kNothing;
+    ++state.records;
+    state.phase = CheckState::Phase::kBetween;
+    state.previous = state.want;
+    return;
   }
   state.evaluating = CheckState::Evaluating::kTotalLine;
   const std::optional<RunningTotal> got = TotalOfItem(total_line);
@@ -175,7 +252,10 @@ void TakeLine(CheckState& state, Findings& findings) {
     if (line.starts_with(kLogCopyStart)) {
       // A log line that ended in a line feed at the end of its log: the
       // reader takes the record's CR LF and its total line into this line.
-      const std::size_t crlf = line.rfind("\r\n");
+      // Only a line that holds an LF can hold a CR LF: a forward look for one
+      // byte is far quicker than a backward one for two.
+      const std::size_t crlf =
+          line.find('\n') == std::string_view::npos ? std::string_view::npos : line.rfind("\r\n");
       if (crlf != std::string_view::npos && IsWholeTotalLine(line.substr(crlf + 2))) {
         state.split_total_line.assign(line.substr(crlf + 2));
         state.log_copy.assign(line.substr(0, crlf));
@@ -214,7 +294,22 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
     ++state.line_number;
     files.ReadLineInto(2, state.line);
   });
-  control.Statement(0x0850, [&state, &findings] { TakeLine(state, findings); });
+  // The line read, then every line after it up to the end of the text, in
+  // this one statement: a statement a line would cost more than the line.
+  // An error of the reading here is taken as one of the read above.
+  control.Statement(0x0850, [&files, &state, &findings] {
+    using Evaluating = CheckState::Evaluating;
+    TakeLine(state, findings);
+    for (;;) {
+      state.evaluating = Evaluating::kReading;
+      if (files.AtEnd(2) != 0) break;
+      ++state.line_number;
+      files.ReadLineInto(2, state.line);
+      state.evaluating = Evaluating::kNothing;
+      TakeLine(state, findings);
+    }
+    state.evaluating = Evaluating::kNothing;
+  });
   control.Branch(0x0860, [] { return Flow::GoTo(kNextLine); });
 
   control.Label(kTextDone);
@@ -252,7 +347,7 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
   control.Statement(0x0910, [&control, &state, &findings] {
     using Evaluating = CheckState::Evaluating;
     const ErrorLocation at = control.error_location();
-    if (at.offset == 0x0840) {
+    if (at.offset == 0x0840 || state.evaluating == Evaluating::kReading) {
       if (!control.current_detail().text.empty() ||
           control.current_error() != kIllegalFunctionCall) {
         RaiseError(control.current_error(), control.current_detail());
@@ -279,7 +374,8 @@ void AddCheck(Control& control, TextFiles& files, CheckState& state, Findings& f
 }  // namespace
 
 int CheckHistory(Host& host, std::string_view line_end) {
-  Screen screen(host.console);
+  GatheredOutput output(host.console);
+  Screen screen(output);
   Control control(screen, kModuleName, kProgramSegment);
   TakenBackView history = HistoryAsTheNextRunFindsIt(host);
   TextFiles files(history);
@@ -288,13 +384,13 @@ int CheckHistory(Host& host, std::string_view line_end) {
   const ProgramDiagnostics diagnostics(program_state);
   control.SetDescriber(&diagnostics, std::string(kProgramName));
   CheckState state;
-  Findings findings(host.console, state, line_end);
+  Findings findings(output, state, line_end);
   AddCheck(control, files, state, findings);
   const int status = control.Run();
   // Findings, and answers that did not reach their reader, are failures.
   if (status != kExitNormal) return status;
   constexpr int kExitFoundOrLost = 1;
-  return state.findings > 0 || host.console.StandardOutputLost() ? kExitFoundOrLost : kExitNormal;
+  return state.findings > 0 || output.StandardOutputLost() ? kExitFoundOrLost : kExitNormal;
 }
 
 }  // namespace dalvecor
