@@ -267,7 +267,8 @@ TEST(HistoryFailureTest, SyncingTheHistoryAtTheEnd) {
     FakeHost host;
     host.fs.AddFile(kLog, kLine + "\r\n");
     host.fs.AddFile(kHistory, kOld);
-    const OpenMode handle = reading == HistoryReading::kResume ? OpenMode::kReadWrite : OpenMode::kRead;
+    const OpenMode handle =
+        reading == HistoryReading::kResume ? OpenMode::kReadWrite : OpenMode::kRead;
     host.fs.InjectFault({.op = FakeOp::kSync,
                          .name = kHistory,
                          .mode = handle,

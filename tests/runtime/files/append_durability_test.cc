@@ -210,6 +210,18 @@ TEST_F(AppendDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
   }
 }
 
+// The history as the program takes it: its last item read, then a record
+// appended; the close holds its host file for the next opening.
+void ReadThenAppend(TextFiles& files, const char* record) {
+  files.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem);
+  EXPECT_EQ(files.ReadItem(2), "old");
+  EXPECT_EQ(files.AtEnd(2), -1);
+  files.CloseFile(2);
+  files.OpenForAppending("DALVECOR.LOG", 3);
+  files.WriteLine(3, record);
+  files.CloseFile(3);
+}
+
 // The history's host file is held open between its openings: when it is let
 // go, at the end or at an opening that its name no longer serves, it is
 // synced through its own handle, so a name renamed away and replaced by
@@ -226,9 +238,8 @@ TEST_F(AppendDurabilityTest, AHeldFileIsSyncedThroughItsOwnHandleWhenLetGo) {
     RunNote note(fs, console, "dalvecor");
     TextFiles files(fs);
     files.KeepRunNote(note, Text("DALVECOR.LOG"));
-    files.OpenForAppending("DALVECOR.LOG", 3);
-    files.WriteLine(3, "record");
-    files.CloseFile(3);
+    fs.AddFile("DALVECOR.LOG", "old\r\n");
+    ReadThenAppend(files, "record");
     fs.Link("DALVECOR.LOG", "MOVED.LOG");
     fs.Remove("DALVECOR.LOG");
     fs.AddFile("DALVECOR.LOG", "not ours\r\n");
@@ -240,7 +251,7 @@ TEST_F(AppendDurabilityTest, AHeldFileIsSyncedThroughItsOwnHandleWhenLetGo) {
     }
     EXPECT_EQ(ErrorFrom([&] { files.CloseAllFiles(); }), 0);
     EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), 0);
-    EXPECT_EQ(fs.Contents("MOVED.LOG"), "record\r\n");
+    EXPECT_EQ(fs.Contents("MOVED.LOG"), "old\r\nrecord\r\n");
     EXPECT_EQ(fs.SyncsOf("MOVED.LOG"), 1);
     EXPECT_EQ(fs.SyncsOf("DALVECOR.LOG"), 0);
     EXPECT_EQ(fs.open_handles(), 0u);
@@ -253,9 +264,8 @@ TEST_F(AppendDurabilityTest, AFailedSyncOfAHeldFileIsRaisedAtTheFinalSync) {
   fakes::FakeConsole console;
   RunNote note(fs_, console, "dalvecor");
   files_.KeepRunNote(note, Text("DALVECOR.LOG"));
-  files_.OpenForAppending("DALVECOR.LOG", 3);
-  files_.WriteLine(3, "record");
-  files_.CloseFile(3);
+  fs_.AddFile("DALVECOR.LOG", "old\r\n");
+  ReadThenAppend(files_, "record");
   fs_.InjectFault({.op = fakes::FakeOp::kSync,
                    .name = "DALVECOR.LOG",
                    .mode = platform::OpenMode::kReadWrite,
