@@ -24,8 +24,26 @@ void AppendDurability::HoldSignals() {
 void AppendDurability::AppendOpened(const std::string& host_name, const FileIdentity& identity) {
   ++files_appending_;
   const auto same = [&](const AppendedFile& file) { return file.host_name == host_name; };
-  if (std::find_if(appended_.begin(), appended_.end(), same) == appended_.end()) {
+  const auto found = std::find_if(appended_.begin(), appended_.end(), same);
+  if (found == appended_.end()) {
     appended_.push_back({host_name, identity});
+  } else if (found->synced) {
+    // Written again after its sync: the name's file now is the one to sync.
+    found->identity = identity;
+    found->synced = false;
+  }
+}
+
+void AppendDurability::SyncLetGo(FileHandle handle, const FileIdentity& identity) {
+  bool synced = false;
+  HostResult result;
+  for (AppendedFile& appended : appended_) {
+    if (appended.synced || !appended.identity.SameFile(identity)) continue;
+    // One sync serves every name the run appended to the file by.
+    if (!synced) result = file_system_.Sync(handle);
+    synced = true;
+    appended.synced = true;
+    if (!result.ok() && !appended.failed_sync) appended.failed_sync = result;
   }
 }
 
@@ -48,6 +66,10 @@ void AppendDurability::SyncAppendedFiles() {
     const AppendedFile appended = appended_.back();
     appended_.pop_back();
     const std::string& name = appended.host_name;
+    if (appended.failed_sync) {
+      RaiseHostError(HostOperation::kWrite, *appended.failed_sync, name, "put on disk");
+    }
+    if (appended.synced) continue;
     FileHandle handle = platform::kNoFileHandle;
     const HostResult opened = file_system_.Open(name, platform::OpenMode::kRead, &handle);
     if (opened.condition == HostCondition::kNotFound) continue;

@@ -5,17 +5,22 @@
 // appended file and at an opening for reading, never while a file is open
 // for appending nor once the run's end has begun, so the end takes the run's
 // appends back before the signal acts. Each host file appended to is synced
-// once, at the end (SyncAppendedFiles), and only while its name still
-// reaches it. With a run note (KeepRunNote), the run's appends to the noted
-// file count all or none (run_note.h).
+// once: a host file held open between its openings through its own handle,
+// as it is let go (SyncLetGo), whatever its name reaches by then; any other
+// at the end (SyncAppendedFiles), by name, and only while its name still
+// reaches it. A failed sync is raised at the end either way. With a run
+// note (KeepRunNote), the run's appends to the noted file count all or none
+// (run_note.h).
 //
 //   durability.HoldSignals();                     // before the first append
 //   durability.AppendOpened("DALVECOR.LOG", id);  ... durability.AppendClosed();
 //   durability.StopIfSignalled();                 // raises when a signal waits
+//   durability.SyncLetGo(handle, id);             // before a held file's close
 //   durability.SyncAppendedFiles(); durability.ReleaseHeldSignals();
 #ifndef DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
 #define DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,10 +55,16 @@ class AppendDurability {
   // A signal that came meanwhile ends the process here.
   void ReleaseHeldSignals();
 
-  // One sync per host file appended to, on the file itself: a name that is
-  // gone by now, or reaches another file, is passed over. A failure raises
-  // its error after that file is done with; calling again goes on with the
-  // rest.
+  // A held host file, `identity`, is about to be closed through `handle`:
+  // when this run appended to it since it was last synced, it is synced
+  // through that handle now. Raises nothing but memory running out: a failure
+  // is kept for SyncAppendedFiles to raise.
+  void SyncLetGo(platform::FileHandle handle, const platform::FileIdentity& identity);
+  // One sync per host file appended to, on the file itself: one synced as it
+  // was let go is done with, its failure, if any, raised here; any other is
+  // reopened by name, and a name that is gone by now, or reaches another
+  // file, is passed over. A failure raises its error after that file is done
+  // with; calling again goes on with the rest.
   void SyncAppendedFiles();
 
   void KeepRunNote(RunNote& note, Text full_name);
@@ -72,6 +83,10 @@ class AppendDurability {
   struct AppendedFile {
     std::string host_name;  // each once
     platform::FileIdentity identity;
+    // Synced through its held handle as it was let go, and not appended to
+    // since; a failure of any such sync stays until the end says it.
+    bool synced = false;
+    std::optional<platform::HostResult> failed_sync = std::nullopt;
   };
 
   platform::FileSystem& file_system_;

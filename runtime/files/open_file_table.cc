@@ -9,6 +9,7 @@
 #include "runtime/control/error_number.h"
 #include "runtime/control/run_time_error.h"
 #include "runtime/files/host_error_mapping.h"
+#include "runtime/files/host_file_guard.h"
 #include "runtime/files/text_file.h"
 
 namespace dalvecor {
@@ -43,7 +44,10 @@ TextFiles::~TextFiles() {
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) {
     if (Find(n) != nullptr) file_system_.Close(TakeOut(n)->handle);
   }
-  LetHeldGo();
+  // Closed unsynced, as the files above: a table given up has no end left
+  // to say a failure, nor to promise what is on disk.
+  if (held_) file_system_.Close(held_->handle);
+  held_.reset();
 }
 
 void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
@@ -189,7 +193,12 @@ std::optional<TextFiles::HeldFile> TextFiles::TakeHeld(const NameForms& forms) {
 HostResult TextFiles::LetHeldGo() {
   if (!held_) return {};
   const FileHandle handle = held_->handle;
+  const FileIdentity identity = held_->identity;
   held_.reset();
+  HostFileGuard guard(file_system_, handle);
+  // Through its own handle: by the end, its name may reach another file.
+  durability_.SyncLetGo(handle, identity);
+  guard.Keep();
   return file_system_.Close(handle);
 }
 

@@ -147,9 +147,12 @@ class TextFiles {
   void CloseAllFiles();
 
   // Forces every file appended to in this run onto the medium, one sync per
-  // file. A file that is gone by now, or that its name no longer reaches, is
-  // passed over. A failure raises its error after that file is done with;
-  // calling again goes on with the rest.
+  // file. The history's host file, held between its openings, was synced
+  // through its own handle when it was let go (CloseAllFiles, or an opening
+  // its name no longer served): only that sync's failure is raised here.
+  // Any other file is reopened by name: one that is gone by now, or that its
+  // name no longer reaches, is passed over. A failure raises its error after
+  // that file is done with; calling again goes on with the rest.
   void SyncAppendedFiles() { durability_.SyncAppendedFiles(); }
 
   bool IsOpen(int n) const;
@@ -233,7 +236,9 @@ class TextFiles {
   // The opening for reading by name: the entry the name reaches, a regular
   // file only. Gives its identity; `*opened` gets the handle.
   platform::FileIdentity OpenByName(const NameForms& forms, platform::FileHandle* opened);
-  // Closes the held host file, if any: the result of its close.
+  // Closes the held host file, if any, having synced it through its handle
+  // when this run appended to it (a failed sync waits for
+  // SyncAppendedFiles): the result of its close.
   platform::HostResult LetHeldGo();
 
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,

@@ -163,6 +163,15 @@ std::string FakeFileSystem::Contents(const std::string& name) const {
   return found->second.node->bytes;
 }
 
+int FakeFileSystem::SyncsOf(const std::string& name) const {
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    Misuse("no " + name);
+    return 0;
+  }
+  return found->second.node->syncs;
+}
+
 FileIdentity FakeFileSystem::IdentityOf(const std::string& name) const {
   auto found = entries_.find(name);
   if (found == entries_.end()) {
@@ -420,6 +429,7 @@ HostResult FakeFileSystem::Sync(FileHandle handle) {
   FakeCall& call = Record(FakeOp::kSync, open != nullptr ? open->name : std::string());
   if (open == nullptr) return Answer(call, C::kOther);
   if (auto fault = Fire(FakeOp::kSync, open->name, open->mode)) return Answer(call, fault->error);
+  ++open->node->syncs;
   return {};
 }
 

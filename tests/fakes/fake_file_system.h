@@ -130,6 +130,9 @@ class FakeFileSystem : public platform::FileSystem {
   // Fails the test for a name that is not a file.
   std::string Contents(const std::string& name) const;
   platform::FileIdentity IdentityOf(const std::string& name) const;
+  // How often the file the name reaches now was synced, through any of its
+  // names: a file renamed away keeps its count.
+  int SyncsOf(const std::string& name) const;
 
   void InjectFault(const FakeFault& fault) { faults_.push_back({fault, 0}); }
   void ClearFaults() { faults_.clear(); }
@@ -177,6 +180,7 @@ class FakeFileSystem : public platform::FileSystem {
     std::int64_t changed_ns = 0;
     bool readable = true;
     bool writable = true;
+    int syncs = 0;  // successful syncs
   };
   enum class LinkOwner { kNone, kUser, kOtherUser };
   struct Entry {

@@ -257,5 +257,28 @@ TEST(HistoryFailureTest, AppendingTheRecord) {
   RunRows(rows, std::size(rows));
 }
 
+// The final sync refused: the run ends in failure at its end, with the same
+// report whether the history's host file was held for the run and is synced
+// through the handle that wrote it, or is reopened by name for its sync (read
+// in full, nothing is held); the record is taken back.
+TEST(HistoryFailureTest, SyncingTheHistoryAtTheEnd) {
+  for (HistoryReading reading : kBothReadings) {
+    SCOPED_TRACE(ReadingName(reading));
+    FakeHost host;
+    host.fs.AddFile(kLog, kLine + "\r\n");
+    host.fs.AddFile(kHistory, kOld);
+    const OpenMode handle =
+        reading == HistoryReading::kResume ? OpenMode::kReadWrite : OpenMode::kRead;
+    host.fs.InjectFault({.op = FakeOp::kSync,
+                         .name = kHistory,
+                         .mode = handle,
+                         .error = HostCondition::kDeviceIoError});
+    ExpectRun(host, reading, {1, FatalReport("Device I/O error", "00A0"), kOld});
+    EXPECT_EQ(host.fs.faults_fired(), 1);
+    EXPECT_EQ(host.console.standard_error,
+              "dalvecor: DALVECOR.LOG: cannot put on disk: device I/O error (fake file system)\n");
+  }
+}
+
 }  // namespace
 }  // namespace dalvecor::fakes

@@ -423,8 +423,9 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
 }
 
 // The history's host file is held open from one opening to the next: a run
-// opens it by name for its first read, its first record and the end's sync,
-// and writes each record as it goes, one write a record. A history that
+// opens it by name for its first read and its first record, syncs it at the
+// end through the handle it holds, and writes each record as it goes, one
+// write a record. A history that
 // another replaced, grew, cut back or wrote again between two lines is not
 // the file as the run left it: the next opening is by name again, and the
 // run goes as a run that reads in full (and holds nothing) goes.
@@ -435,7 +436,7 @@ TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByName
                    "d Elapsed: 00:01:00\r\n"};
   const Outcome untouched = RunOver(w, HistoryReading::kResume);
   ExpectSame(untouched, RunOver(w, HistoryReading::kFullReread));
-  EXPECT_EQ(untouched.openings_by_name, 3);
+  EXPECT_EQ(untouched.openings_by_name, 2);
   ASSERT_EQ(untouched.writes.size(), 4u);
   for (const std::string& stored : untouched.writes) {
     EXPECT_TRUE(stored.starts_with(std::string(77, '-') + "\r\n")) << stored;
@@ -471,7 +472,7 @@ TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByName
     const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering);
     ExpectSame(resumed, RunOver(w, HistoryReading::kFullReread, &tampering));
     // After the change: the read and the record by name, then held again.
-    EXPECT_EQ(resumed.openings_by_name, 5);
+    EXPECT_EQ(resumed.openings_by_name, 4);
     EXPECT_EQ(resumed.writes.size(), 4u);
   }
 }

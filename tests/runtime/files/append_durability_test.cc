@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/files/run_note.h"
+#include "tests/fakes/fake_console.h"
 #include "tests/fakes/fake_process.h"
 #include "tests/runtime/files/text_file_fixture.h"
 
@@ -206,6 +208,74 @@ TEST_F(AppendDurabilityTest, AFileThatCannotBeReachedForItsSyncIsAnError) {
     EXPECT_TRUE(fs.CallsOf(fakes::FakeOp::kSync).empty());
     EXPECT_EQ(fs.open_handles(), 0u);
   }
+}
+
+// The history as the program takes it: its last item read, then a record
+// appended; the close holds its host file for the next opening.
+void ReadThenAppend(TextFiles& files, const char* record) {
+  files.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem);
+  EXPECT_EQ(files.ReadItem(2), "old");
+  EXPECT_EQ(files.AtEnd(2), -1);
+  files.CloseFile(2);
+  files.OpenForAppending("DALVECOR.LOG", 3);
+  files.WriteLine(3, record);
+  files.CloseFile(3);
+}
+
+// The history's host file is held open between its openings: when it is let
+// go, at the end or at an opening that its name no longer serves, it is
+// synced through its own handle, so a name renamed away and replaced by
+// another file leaves the file written synced and the other one alone.
+TEST_F(AppendDurabilityTest, AHeldFileIsSyncedThroughItsOwnHandleWhenLetGo) {
+  const struct {
+    const char* name;
+    bool opened_again;  // the name is opened for reading after the change
+  } cases[] = {{"let go at the end", false}, {"let go at the next opening", true}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    fakes::FakeFileSystem fs;
+    fakes::FakeConsole console;
+    RunNote note(fs, console, "dalvecor");
+    TextFiles files(fs);
+    files.KeepRunNote(note, Text("DALVECOR.LOG"));
+    fs.AddFile("DALVECOR.LOG", "old\r\n");
+    ReadThenAppend(files, "record");
+    fs.Link("DALVECOR.LOG", "MOVED.LOG");
+    fs.Remove("DALVECOR.LOG");
+    fs.AddFile("DALVECOR.LOG", "not ours\r\n");
+    if (row.opened_again) {
+      files.OpenForReading("DALVECOR.LOG", 1);
+      EXPECT_EQ(fs.SyncsOf("MOVED.LOG"), 1) << "synced as it is let go";
+      EXPECT_EQ(files.ReadLine(1), "not ours");
+      files.CloseFile(1);
+    }
+    EXPECT_EQ(ErrorFrom([&] { files.CloseAllFiles(); }), 0);
+    EXPECT_EQ(ErrorFrom([&] { files.SyncAppendedFiles(); }), 0);
+    EXPECT_EQ(fs.Contents("MOVED.LOG"), "old\r\nrecord\r\n");
+    EXPECT_EQ(fs.SyncsOf("MOVED.LOG"), 1);
+    EXPECT_EQ(fs.SyncsOf("DALVECOR.LOG"), 0);
+    EXPECT_EQ(fs.open_handles(), 0u);
+  }
+}
+
+// A sync through the held handle that fails is said at the final sync, as
+// one by name would be, and not where the file was let go.
+TEST_F(AppendDurabilityTest, AFailedSyncOfAHeldFileIsRaisedAtTheFinalSync) {
+  fakes::FakeConsole console;
+  RunNote note(fs_, console, "dalvecor");
+  files_.KeepRunNote(note, Text("DALVECOR.LOG"));
+  fs_.AddFile("DALVECOR.LOG", "old\r\n");
+  ReadThenAppend(files_, "record");
+  fs_.InjectFault({.op = fakes::FakeOp::kSync,
+                   .name = "DALVECOR.LOG",
+                   .mode = platform::OpenMode::kReadWrite,
+                   .error = HostCondition::kDeviceIoError});
+  EXPECT_EQ(ErrorFrom([&] { files_.CloseAllFiles(); }), 0);
+  EXPECT_EQ(fs_.faults_fired(), 1);
+  EXPECT_EQ(ErrorFrom([&] { files_.SyncAppendedFiles(); }), kDeviceIoError);
+  EXPECT_EQ(ErrorFrom([&] { files_.SyncAppendedFiles(); }), 0);
+  EXPECT_EQ(fs_.CallsOf(fakes::FakeOp::kSync, "DALVECOR.LOG").size(), 1u) << "not tried again";
+  EXPECT_EQ(fs_.open_handles(), 0u);
 }
 
 }  // namespace
