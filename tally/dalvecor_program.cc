@@ -49,6 +49,8 @@ int RunDalvecor(Host& host) {
         run_note.TakeBack();
       } else {
         run_note.Finish();
+        // Counted: a signal that comes from here on no longer ends the run.
+        files.RunCounted();
       }
     });
     // The next run waits for the history to be whole on disk, and not for a

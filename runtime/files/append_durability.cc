@@ -56,7 +56,7 @@ void AppendDurability::StopIfSignalled() const {
 }
 
 void AppendDurability::ReleaseHeldSignals() {
-  if (!signals_held_) return;
+  if (!signals_held_ || run_counted_) return;
   signals_held_ = false;
   process_->ReleaseTerminationSignals();
 }

@@ -52,8 +52,15 @@ class AppendDurability {
   // is open for appending or the run's end has begun.
   void StopIfSignalled() const;
   bool SignalPending() const;
-  // A signal that came meanwhile ends the process here.
+  // A signal that came meanwhile ends the process here, unless the run has
+  // been counted (RunCounted).
   void ReleaseHeldSignals();
+  // The run's appends are counted for good (its note is gone): from here on
+  // the signals stay held to the process's exit, and one that comes is let
+  // pass unanswered. Ending by it now would tell the caller that the run was
+  // taken back while its records stand, and a run started again would count
+  // the same lines twice.
+  void RunCounted() { run_counted_ = true; }
 
   // A held host file, `identity`, is about to be closed through `handle`:
   // when this run appended to it since it was last synced, it is synced
@@ -94,6 +101,7 @@ class AppendDurability {
   int files_appending_ = 0;
   bool signals_held_ = false;
   bool run_ending_ = false;
+  bool run_counted_ = false;
   RunNote* run_note_ = nullptr;
   Text run_note_full_name_;
   bool run_note_recovered_ = false;

@@ -166,6 +166,9 @@ class TextFiles {
   // Lets held termination signals act: the run's last end action. A signal
   // that came meanwhile ends the process here.
   void ReleaseHeldSignals() { durability_.ReleaseHeldSignals(); }
+  // The run's appends are counted for good: the signals stay held to the
+  // process's exit, and the release lets none act.
+  void RunCounted() { durability_.RunCounted(); }
   // A held termination signal waits for the release.
   bool SignalPending() const { return durability_.SignalPending(); }
 

@@ -116,6 +116,7 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
   int inside_entries = 0;  // signals sent while an entry was being written
   int missed = 0;          // runs that ended between two looks
   int sent_in_all = 0;
+  int after_counted = 0;  // signals that came once the run was counted
   for (const HeldSignal& held : HeldSignals()) {
     const int signal = held.number;
     for (int point = 1; point <= held.points; ++point) {
@@ -160,17 +161,26 @@ TEST_F(SignalEndToEndTest, ASignalNeverTearsAnEntryAndEndsTheRunWithItsStatus) {
       }
       ASSERT_TRUE(sent) << "every run ended before the history reached the point";
 
+      EXPECT_FALSE(dir.Exists("DALVECOR.RUN"));
+      EXPECT_EQ(dir.Read("KENWALLO.LOG"), log_);
+      // A signal that comes after the run has counted its log (its note
+      // gone) is let pass: the run ends well, with its whole history.
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        ++after_counted;
+        EXPECT_EQ(dir.Read("DALVECOR.LOG"), whole_) << "a run that ends well keeps its history";
+        continue;
+      }
       ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
       EXPECT_EQ(WTERMSIG(status), signal);
       EXPECT_FALSE(dir.Exists("DALVECOR.LOG")) << "the run's history is taken back";
-      EXPECT_FALSE(dir.Exists("DALVECOR.RUN"));
-      EXPECT_EQ(dir.Read("KENWALLO.LOG"), log_);
     }
   }
   // How often a look caught an entry half written, and how many runs ended
   // unseen, depends on timing, so it is only shown.
-  std::printf("signals sent inside an entry: %d of %d; runs that ended between two looks: %d\n",
-              inside_entries, sent_in_all, missed);
+  std::printf(
+      "signals sent inside an entry: %d of %d; after the run was counted: %d; runs that ended "
+      "between two looks: %d\n",
+      inside_entries, sent_in_all, after_counted, missed);
 }
 
 // The last whole total line of a history: one that starts a line, ends in

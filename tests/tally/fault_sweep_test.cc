@@ -169,7 +169,9 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   }
   EXPECT_EQ(host.fs.Contents(kLog), kSweepLog);
   EXPECT_EQ(host.fs.open_handles(), 0u);
-  EXPECT_EQ(host.process.holds, host.process.releases);
+  // A run that ended well keeps the signals held to its exit; any other end
+  // lets them go.
+  EXPECT_EQ(host.process.releases, status == 0 ? 0 : host.process.holds);
   if (!unnoted) ExpectDurableOrder(host.fs.calls(), status == 0);
 
   // A run that failed, or was taken back, counts once when run again: a

@@ -65,7 +65,9 @@ inline void ExpectRun(FakeHost& host, HistoryReading reading, const ExpectedRun&
     EXPECT_EQ(host.fs.Contents(kLog), *log) << "the log is never changed";
   }
   EXPECT_EQ(host.fs.open_handles(), 0u);
-  EXPECT_EQ(host.process.holds, host.process.releases);
+  // A run that ended well keeps the signals held to its exit; any other end
+  // lets them go.
+  EXPECT_EQ(host.process.releases, expected.status == 0 ? 0 : host.process.holds);
 }
 
 // The worked example: kOldHistory's total of 40 minutes and 50 seconds, and an

@@ -85,9 +85,11 @@ TEST(WholeRunDurabilityTest, EveryWriteHappensWhileSignalsAreHeld) {
     };
     host.fs.AddFile(kLog, run.log);
     run.arrange(host.fs);
-    host.Run();
+    const int status = host.Run();
 
-    EXPECT_EQ(host.process.holds, host.process.releases);
+    // A run that ended well keeps the signals held to its exit; any other end
+    // lets them go.
+    EXPECT_EQ(host.process.releases, status == 0 ? 0 : host.process.holds);
     EXPECT_EQ(host.process.holds > 0, run.appends);
     const std::vector<FakeCall>& calls = host.fs.calls();
     for (std::size_t i = 0; i < calls.size(); ++i) {

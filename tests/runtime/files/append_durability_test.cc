@@ -150,6 +150,22 @@ TEST_F(AppendDurabilityTest, ATableGivenUpLetsHeldSignalsGo) {
   EXPECT_EQ(fs_.open_handles(), 0u);
 }
 
+// Once the run is counted (its note gone), a signal that comes is let pass:
+// ending by it would say the run was taken back while its records stand.
+TEST_F(AppendDurabilityTest, ASignalAfterTheRunIsCountedIsLetPass) {
+  {
+    TextFiles files(fs_, &process_);
+    files.OpenForAppending("DALVECOR.LOG", 3);
+    files.WriteLine(3, "record");
+    files.CloseFile(3);
+    process_.signal_pending = true;
+    files.RunCounted();
+    files.ReleaseHeldSignals();
+  }
+  EXPECT_EQ(process_.releases, 0) << process_.signal_events;
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "record\r\n");
+}
+
 // The final sync reaches the file that was written, never another one that
 // its name reaches by now; a name that is gone is passed over.
 TEST_F(AppendDurabilityTest, TheFinalSyncReachesOnlyTheFileWritten) {
