@@ -18,12 +18,19 @@ constexpr std::size_t kTailBlock = 4096;
 }  // namespace
 
 TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
+  TextTail tail;
+  ReadTextTailInto(n, most, tail);
+  return tail;
+}
+
+void TextFiles::ReadTextTailInto(int n, std::size_t most, TextTail& tail) {
   OpenFile& file = FileForReading(n);
   TextReader& in = *file.reader;
   // Where the text ends is where a read to the end stops.
   while (!in.InHand().empty()) in.Skip(in.InHand().size());
 
-  TextTail tail;
+  tail.bytes.clear();
+  tail.whole = tail.ends_in_nul = tail.ended_at_ctrl_z = tail.ctrl_z_before_append_window = false;
   std::int64_t from = in.position();
   const std::string_view in_hand = in.block();
   const std::int64_t in_hand_at = in.block_offset();
@@ -40,7 +47,7 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
       if (wanted.find('\0') == std::string_view::npos) {
         tail.whole = start == 0;
         tail.bytes.assign(wanted);
-        return tail;
+        return;
       }
     }
   }
@@ -105,7 +112,6 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
   // from: the offset of the earliest byte looked at.
   tail.whole = from == 0;
   tail.bytes.assign(kept.rbegin(), kept.rend());
-  return tail;
 }
 
 }  // namespace dalvecor

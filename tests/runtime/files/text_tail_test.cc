@@ -17,6 +17,8 @@ using fakes::FakeOp;
 TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
   std::string long_text;
   for (int i = 0; long_text.size() < 10000; ++i) long_text += std::to_string(i) + "\r\n";
+  std::string huge_text;
+  for (int i = 0; huge_text.size() < 70000; ++i) huge_text += std::to_string(i) + "\r\n";
   const struct {
     const char* what;
     std::string bytes;
@@ -42,6 +44,14 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
       {"past one block of the look back", long_text, 5000,
        long_text.substr(long_text.size() - 5000), false, false, false},
       {"a long text whole", long_text, 100000, long_text, true, false, false},
+      // The last bytes taken as they stand, a NUL just before them or not.
+      {"a NUL just before the bytes kept", "ab\0cd"s, 2, "cd", false, false, false},
+      {"a NUL among them", "ab\0cd"s, 3, "bcd", false, false, false},
+      // Past the reader's last block: the look reads the rest from the host.
+      {"longer than the reader's block", huge_text.substr(0, 70000), 69000,
+       huge_text.substr(1000, 69000), false, false, false},
+      {"a NUL past one block of the look back", long_text + '\0', 5000,
+       long_text.substr(long_text.size() - 5000), false, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
