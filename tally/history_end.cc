@@ -1,6 +1,7 @@
 #include "tally/history_end.h"
 
 #include <string>
+#include <utility>
 
 namespace dalvecor {
 namespace {
@@ -36,11 +37,47 @@ bool LooksConvertedToLf(std::string_view text) {
          text.find(log_copy) != std::string_view::npos || text.starts_with(header);
 }
 
+// The steady state of a run: the text ends in the last item as a line of
+// its own, ended by CR LF and begun by CR LF or the text's start, and that
+// item is the header line or a whole total line (neither holds a CR or an
+// LF, so no other line end stands in the bytes looked at).
+bool IsLastLineAnchor(const TextTail& tail, std::string_view last_item) {
+  std::string_view text = tail.bytes;
+  if (!text.ends_with("\r\n")) return false;
+  text.remove_suffix(2);
+  if (!text.ends_with(last_item)) return false;
+  text.remove_suffix(last_item.size());
+  if (!(text.ends_with("\r\n") || (text.empty() && tail.whole))) return false;
+  return last_item == kHeaderLine || IsWholeTotalLine(last_item);
+}
+
 }  // namespace
 
 HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item) {
   HistoryEnd end;
+  ReadHistoryEndInto(tail, last_item, end);
+  return end;
+}
+
+void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item, HistoryEnd& end) {
+  Text anchor_memory = std::move(end.anchor_line);
+  anchor_memory.clear();
+  end = HistoryEnd{};
+  end.anchor_line = std::move(anchor_memory);
   const std::string_view text = tail.bytes;
+  if (IsLastLineAnchor(tail, last_item)) {
+    // What the walk back below finds for such an end, without the walk.
+    end.ctrl_z_before_append_window = tail.ctrl_z_before_append_window;
+    if (last_item == kHeaderLine) {
+      end.anchor = AnchorKind::kHeaderLine;
+    } else {
+      end.anchor = AnchorKind::kTotalLine;
+      end.anchor_line.assign(last_item);
+    }
+    end.record_cut_after_anchor = true;  // nothing follows it: no record begun
+    end.last_item_is_anchor = true;
+    return;
+  }
   end.line_end_owed = !text.empty() && !text.ends_with("\r\n");
   end.lf_line_ends = LooksConvertedToLf(text);
   end.ctrl_z_before_append_window = tail.ctrl_z_before_append_window;
@@ -77,7 +114,6 @@ HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item) {
     if (crlf == std::string_view::npos) break;
     line_end = crlf;
   }
-  return end;
 }
 
 }  // namespace dalvecor

@@ -61,6 +61,9 @@ struct HistoryEnd {
 // previous-total read's last item. When the tail does not reach back to a
 // line start before the anchor, that anchor is not seen.
 HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item);
+// The same, into `end`, whose anchor line's memory is reused: the
+// previous-total read looks at the end for every elapsed line.
+void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item, HistoryEnd& end);
 
 }  // namespace dalvecor
 

@@ -96,10 +96,11 @@ void AddPreviousTotalRead(ProgramServices& services, ProgramState& state) {
   // back, taken while the file is still open and only on this rare path.
   control.Statement(0x0242, [&services, &state] {
     const std::size_t near = state.last_item.size() + 4;
-    state.history_end = ReadHistoryEnd(services.files.ReadTextTail(2, near), state.last_item);
+    services.files.ReadTextTailInto(2, near, state.history_tail);
+    ReadHistoryEndInto(state.history_tail, state.last_item, state.history_end);
     if (!state.history_end.last_item_is_anchor) {
-      state.history_end =
-          ReadHistoryEnd(services.files.ReadTextTail(2, kCutRecordLookBack), state.last_item);
+      services.files.ReadTextTailInto(2, kCutRecordLookBack, state.history_tail);
+      ReadHistoryEndInto(state.history_tail, state.last_item, state.history_end);
     }
     state.line_end_owed = state.history_end.line_end_owed;
     if (state.history_end.lf_line_ends) state.history_lf_line_ends = true;

@@ -27,8 +27,11 @@ struct ProgramState {
   float minutes_end = 0;
   float seconds_start = 0;
   float seconds_end = 0;
-  // What the end of the history's text said at this elapsed line's read.
+  // What the end of the history's text said at this elapsed line's read,
+  // and the bytes of the look back it came from (kept between elapsed lines
+  // only so that their memory serves the next look).
   HistoryEnd history_end;
+  TextTail history_tail;
   // The history's text is not empty and does not end in CR LF: the next line
   // appended for this elapsed line, header or separator, owes one first.
   bool line_end_owed = false;

@@ -134,6 +134,9 @@ class TextFiles {
   // to the end would, so a Ctrl-Z ends what is kept. A refused
   // read raises its error as ReadItem does; 52 and 54 as for AtEnd.
   TextTail ReadTextTail(int n, std::size_t most);
+  // The same, into `tail`, whose memory is reused; on an error `tail` holds
+  // nothing of use.
+  void ReadTextTailInto(int n, std::size_t most, TextTail& tail);
 
   // text CR LF at the position. 52 for a number not open, 54 for a file open
   // for reading. A failed write leaves the file open, unless the disk is full.

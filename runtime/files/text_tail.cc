@@ -18,19 +18,42 @@ constexpr std::size_t kTailBlock = 4096;
 }  // namespace
 
 TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
+  TextTail tail;
+  ReadTextTailInto(n, most, tail);
+  return tail;
+}
+
+void TextFiles::ReadTextTailInto(int n, std::size_t most, TextTail& tail) {
   OpenFile& file = FileForReading(n);
   TextReader& in = *file.reader;
   // Where the text ends is where a read to the end stops.
   while (!in.InHand().empty()) in.Skip(in.InHand().size());
 
-  TextTail tail;
+  tail.bytes.clear();
+  tail.whole = tail.ends_in_nul = tail.ended_at_ctrl_z = tail.ctrl_z_before_append_window = false;
   std::int64_t from = in.position();
-  const auto block = std::make_unique_for_overwrite<char[]>(kTailBlock);
-  // `wanted` bytes from `start` into the block: from the reader's block when
-  // it holds them all (the steady state's look at the last line asks the
-  // host nothing), else from the host. Fewer only at the end of the file.
   const std::string_view in_hand = in.block();
   const std::int64_t in_hand_at = in.block_offset();
+  // The steady state's look at the last line: the reader's block holds every
+  // byte wanted and none of them is a NUL, so they are taken as they stand,
+  // with no block of the look's own and no host call.
+  if (!in.ended_at_ctrl_z()) {
+    const std::int64_t in_hand_end = in_hand_at + static_cast<std::int64_t>(in_hand.size());
+    const std::int64_t take = std::min(from, static_cast<std::int64_t>(most));
+    const std::int64_t start = from - take;
+    if (start >= in_hand_at && from <= in_hand_end) {
+      const std::string_view wanted = in_hand.substr(static_cast<std::size_t>(start - in_hand_at),
+                                                     static_cast<std::size_t>(take));
+      if (wanted.find('\0') == std::string_view::npos) {
+        tail.whole = start == 0;
+        tail.bytes.assign(wanted);
+        return;
+      }
+    }
+  }
+  const auto block = std::make_unique_for_overwrite<char[]>(kTailBlock);
+  // `wanted` bytes from `start` into the block: from the reader's block when
+  // it holds them all, else from the host. Fewer only at the end of the file.
   const auto read_range = [&](std::int64_t start, std::size_t wanted) {
     if (start >= in_hand_at && start + static_cast<std::int64_t>(wanted) <=
                                    in_hand_at + static_cast<std::int64_t>(in_hand.size())) {
@@ -89,7 +112,6 @@ TextTail TextFiles::ReadTextTail(int n, std::size_t most) {
   // from: the offset of the earliest byte looked at.
   tail.whole = from == 0;
   tail.bytes.assign(kept.rbegin(), kept.rend());
-  return tail;
 }
 
 }  // namespace dalvecor

@@ -238,4 +238,56 @@ TEST(CutRecordTest, TheNextLineBuildsOnTheRecordAfterTheCut) {
 }
 
 }  // namespace
+// The end read straight from a look back, where it ends in the last item as
+// a line of its own and just beside that; `end` is used again for every
+// case, so nothing of one case may stay for the next.
+TEST(HistoryEndTest, TheLastLineAsAnchorAndTheEndsBesideIt) {
+  const std::string total = kFakeTotal;
+  const std::string other = "07-04-1995 13:05:10     TOTAL TIME = 98 Minutes and 8 Seconds";
+  const std::string header(kHeaderLine);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool whole;
+    std::string last_item;
+    AnchorKind anchor;
+    std::string anchor_line;
+    bool last_item_is_anchor, record_cut, line_end_owed;
+    std::size_t after = 0;
+  } cases[] = {
+      {"a total line after CR LF", "\r\n" + total + "\r\n", false, total, AnchorKind::kTotalLine,
+       total, true, true, false},
+      {"a total line that starts the text", total + "\r\n", true, total, AnchorKind::kTotalLine,
+       total, true, true, false},
+      {"the header line after CR LF", "ab\r\n" + header + "\r\n", false, header,
+       AnchorKind::kHeaderLine, "", true, true, false},
+      {"no line start seen before it", total + "\r\n", false, total, AnchorKind::kNone, "", false,
+       false, false},
+      {"a byte glued before it", "\r\nx" + total + "\r\n", false, total, AnchorKind::kNone, "",
+       false, false, false},
+      {"another last item", "\r\n" + total + "\r\n", false, other, AnchorKind::kTotalLine, total,
+       false, true, false},
+      {"no CR LF after it", "\r\n" + total, false, total, AnchorKind::kTotalLine, total, true, true,
+       true},
+      {"a record begun after it", "\r\n" + total + "\r\n---", false, "---", AnchorKind::kTotalLine,
+       total, false, true, true, 3},
+  };
+  HistoryEnd end;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextTail tail;
+    tail.bytes = c.bytes;
+    tail.whole = c.whole;
+    ReadHistoryEndInto(tail, c.last_item, end);
+    EXPECT_EQ(end.anchor, c.anchor);
+    EXPECT_EQ(end.anchor_line, c.anchor_line);
+    EXPECT_EQ(end.last_item_is_anchor, c.last_item_is_anchor);
+    EXPECT_EQ(end.record_cut_after_anchor, c.record_cut);
+    EXPECT_EQ(end.line_end_owed, c.line_end_owed);
+    EXPECT_EQ(end.bytes_after_anchor, c.after);
+    EXPECT_FALSE(end.lf_line_ends);
+    EXPECT_FALSE(end.ctrl_z_before_append_window);
+  }
+}
+
 }  // namespace dalvecor::fakes

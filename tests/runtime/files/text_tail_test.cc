@@ -17,6 +17,8 @@ using fakes::FakeOp;
 TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
   std::string long_text;
   for (int i = 0; long_text.size() < 10000; ++i) long_text += std::to_string(i) + "\r\n";
+  std::string huge_text;
+  for (int i = 0; huge_text.size() < 70000; ++i) huge_text += std::to_string(i) + "\r\n";
   const struct {
     const char* what;
     std::string bytes;
@@ -42,21 +44,34 @@ TEST_F(TextFileTest, TheTailOfTheTextDropsNulsAndStopsAtACtrlZ) {
       {"past one block of the look back", long_text, 5000,
        long_text.substr(long_text.size() - 5000), false, false, false},
       {"a long text whole", long_text, 100000, long_text, true, false, false},
+      // The last bytes taken as they stand, a NUL just before them or not.
+      {"a NUL just before the bytes kept", "ab\0cd"s, 2, "cd", false, false, false},
+      {"a NUL among them", "ab\0cd"s, 3, "bcd", false, false, false},
+      // Past the reader's last block: the look reads the rest from the host.
+      {"longer than the reader's block", huge_text.substr(0, 70000), 69000,
+       huge_text.substr(1000, 69000), false, false, false},
+      {"a NUL past one block of the look back", long_text + '\0', 5000,
+       long_text.substr(long_text.size() - 5000), false, true, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fakes::FakeFileSystem fs;
-    fs.AddFile("DALVECOR.LOG", c.bytes);
-    TextFiles files(fs);
-    files.OpenForReading("DALVECOR.LOG", 2);
-    if (!c.bytes.empty()) files.ReadLine(2);  // the tail is the text's, wherever reading stands
-    const TextTail tail = files.ReadTextTail(2, c.most);
-    EXPECT_EQ(tail.bytes, c.tail);
-    EXPECT_EQ(tail.whole, c.whole);
-    EXPECT_EQ(tail.ends_in_nul, c.ends_in_nul);
-    EXPECT_EQ(tail.ended_at_ctrl_z, c.ctrl_z);
-    EXPECT_EQ(tail.ctrl_z_before_append_window, c.ctrl_z_before_window);
-    EXPECT_EQ(files.AtEnd(2), -1) << "the text is passed over to its end";
+  // A line read leaves the reader past its last block; a last-item pass, as
+  // the previous-total read makes it, leaves the text's last block in hand.
+  for (const ReadingPass pass : {ReadingPass::kWhole, ReadingPass::kLastItem}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (pass == ReadingPass::kWhole ? ", lines" : ", last item"));
+      fakes::FakeFileSystem fs;
+      fs.AddFile("DALVECOR.LOG", c.bytes);
+      TextFiles files(fs);
+      files.OpenForReading("DALVECOR.LOG", 2, pass);
+      // The tail is the text's, wherever reading stands.
+      if (!c.bytes.empty()) pass == ReadingPass::kWhole ? files.ReadLine(2) : files.ReadItem(2);
+      const TextTail tail = files.ReadTextTail(2, c.most);
+      EXPECT_EQ(tail.bytes, c.tail);
+      EXPECT_EQ(tail.whole, c.whole);
+      EXPECT_EQ(tail.ends_in_nul, c.ends_in_nul);
+      EXPECT_EQ(tail.ended_at_ctrl_z, c.ctrl_z);
+      EXPECT_EQ(tail.ctrl_z_before_append_window, c.ctrl_z_before_window);
+      EXPECT_EQ(files.AtEnd(2), -1) << "the text is passed over to its end";
+    }
   }
 }
 
