@@ -185,11 +185,11 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
        0},
       // Only the bytes can tell: size and times are as the run left them.
       {"the last item rewritten, size and times kept",
-       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbd\r\n"); },
-       0, true},
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbd\r\n"); }, 0,
+       true},
       {"the last line end rewritten, size and times kept",
-       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbc,\n"); },
-       0, true},
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbc,\n"); }, 0,
+       true},
       {"a line appended by the table, then its bytes rewritten, size and times kept",
        [](TextFiles& files, FakeFileSystem& fs) {
          files.OpenForAppending(kFile, 3);
