@@ -216,6 +216,7 @@ struct Outcome {
   std::vector<std::int64_t> pass_starts;  // where each read of the history began
   int openings_by_name = 0;               // of the history, that the host granted
   std::vector<std::string> writes;        // to the history, the bytes each stored
+  std::int64_t bytes_read = 0;            // from the history, in all
 };
 
 // A pass that read nothing: it went on from the bytes the program had in
@@ -310,6 +311,9 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   }
   for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite, kHistoryName)) {
     out.writes.push_back(call.stored);
+  }
+  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kRead, kHistoryName)) {
+    out.bytes_read += static_cast<std::int64_t>(call.done);
   }
 
   return out;
@@ -509,6 +513,30 @@ TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByName
     // After the change: the read and the record by name, then held again.
     EXPECT_EQ(resumed.openings_by_name, 4);
     EXPECT_EQ(resumed.writes.size(), 4u);
+  }
+}
+
+// Many elapsed lines over a long history read it once: each line after the
+// first reads no more than a small constant, on a host that gives no file
+// ids as on one that does (there, the bytes the run left are read once more
+// an opening, in place of the id). The same run read in full each time is
+// held against the bound, so that the bound can fail.
+TEST(HistoryResumeDifferentialTest, ManyElapsedLinesReadTheHistoryOnceOnEveryHost) {
+  std::string old = e2e::kHeader;
+  while (old.size() < 256 * 1024) old += e2e::Record("Elapsed: 00:01:00", " 1", " 0");
+  constexpr int kLines = 300;
+  std::string log;
+  for (int i = 0; i < kLines; ++i) log += "Call Elapsed: 00:00:0" + std::to_string(i % 10) + "\r\n";
+  const Workload w{old, log};
+  constexpr std::int64_t kMostALine = 4 * 1024;
+  const std::int64_t bound = static_cast<std::int64_t>(old.size()) + kLines * kMostALine;
+  for (const FileIds ids : kHosts) {
+    SCOPED_TRACE(HostName(ids));
+    const Outcome resumed = RunOver(w, HistoryReading::kResume, nullptr, ids);
+    const Outcome full = RunOver(w, HistoryReading::kFullReread, nullptr, ids);
+    ExpectSame(resumed, full);
+    EXPECT_LE(resumed.bytes_read, bound) << "read over " << kLines << " lines";
+    EXPECT_GT(full.bytes_read, bound) << "reading in full each line stays under the bound";
   }
 }
 
