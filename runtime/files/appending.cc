@@ -73,6 +73,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
       RaiseOpenAlready(full_name);
     }
   }
+  resume_point_.Opened(handle, identity);
   std::optional<std::int64_t> append_point;
   std::string read_tail;
   std::string_view last_bytes;

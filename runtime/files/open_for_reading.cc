@@ -45,6 +45,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // A last-item pass, made for every elapsed line, ends where the opening's
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
+  if (last_item) resume_point_.Opened(handle, identity);
   // The reader names the file by the entry's own copy of its name.
   file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
                        last_item ? resume_point_.PassStart(identity) : 0, file->full_name,

@@ -16,7 +16,59 @@ bool IdentifyQuietly(platform::FileSystem& file_system, platform::FileHandle han
   }
 }
 
+// Two looks at files the host gives no id for that show the same device,
+// size, times and kind: all that can be told without reading.
+bool SameStamp(const platform::FileIdentity& a, const platform::FileIdentity& b) {
+  return !a.Known() && !b.Known() && a.device == b.device && a.size == b.size &&
+         a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns && a.kind == b.kind;
+}
+
+// The file an append's own handle reaches is the file it opened: with no id,
+// only the device can be held against it.
+bool SameFileThroughHandle(const platform::FileIdentity& now, const platform::FileIdentity& then) {
+  if (!now.Known() && !then.Known()) return now.device == then.device;
+  return now.SameFile(then);
+}
+
 }  // namespace
+
+bool ResumePoint::Stands(const platform::FileIdentity& identity) const {
+  if (!point_) return false;
+  if (identity.Known()) return point_->identity == identity;
+  return vouched_ && SameStamp(*vouched_, identity) && SameStamp(point_->identity, identity);
+}
+
+void ResumePoint::Opened(platform::FileHandle handle, const platform::FileIdentity& identity) {
+  vouched_.reset();
+  if (!point_ || identity.Known()) return;
+  if (known_ && SameStamp(point_->identity, identity) &&
+      point_->offset + static_cast<std::int64_t>(known_bytes_.size()) == identity.size &&
+      LastBytesMatch(handle)) {
+    vouched_ = identity;
+    return;
+  }
+  Forget();
+}
+
+// The bytes kept run from the point to the end the run left: the file's
+// bytes there are read once and held against them.
+bool ResumePoint::LastBytesMatch(platform::FileHandle handle) {
+  try {
+    looked_at_.resize(known_bytes_.size());
+    std::size_t have = 0;
+    while (have < looked_at_.size()) {
+      std::size_t got = 0;
+      const platform::HostResult result =
+          file_system_.ReadAt(handle, point_->offset + static_cast<std::int64_t>(have),
+                              looked_at_.data() + have, looked_at_.size() - have, &got);
+      if (!result.ok() || got == 0) return false;  // cut back meanwhile, or unreadable
+      have += got;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return looked_at_ == known_bytes_;
+}
 
 void ResumePoint::AppendWatch::Wrote(std::int64_t offset, std::string_view stored) {
   const std::int64_t end = offset + static_cast<std::int64_t>(stored.size());
@@ -47,7 +99,7 @@ void ResumePoint::AppendWatch::Wrote(std::int64_t offset, std::string_view store
 }
 
 std::int64_t ResumePoint::PassStart(const platform::FileIdentity& identity) const {
-  if (!point_ || !(point_->identity == identity)) return 0;
+  if (!Stands(identity)) return 0;
   if (point_->offset >= identity.size) return 0;
   return point_->offset;
 }
@@ -61,6 +113,7 @@ std::optional<std::string_view> ResumePoint::KnownBytes(
 void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWatch& watch,
                              bool at_end, std::string_view block, std::int64_t block_offset) {
   known_ = false;
+  vouched_.reset();
   if (!(watch.last_item_start_ && !watch.lines_read_ && at_end)) {
     point_.reset();
     return;
@@ -93,9 +146,15 @@ void ResumePoint::AppendOpened(const platform::FileIdentity& identity, AppendWat
   watch->written_from_ = -1;
   watch->written_.clear();
   watch->written_whole_ = true;
-  if (!point_ || !point_->identity.SameFile(identity)) return;
-  if (!(point_->identity == identity)) {
-    Forget();  // changed behind the table's back
+  if (!point_) return;
+  if (identity.Known()) {
+    if (!point_->identity.SameFile(identity)) return;
+    if (!(point_->identity == identity)) {
+      Forget();  // changed behind the table's back
+      return;
+    }
+  } else if (!Stands(identity)) {
+    Forget();  // no id, and not shown to be the file this run left
     return;
   }
   watch->keeps_point_ = true;
@@ -106,7 +165,7 @@ void ResumePoint::AppendOpened(const platform::FileIdentity& identity, AppendWat
 // is a Ctrl-Z: the window's bytes from the point on are all that can matter.
 std::optional<std::string_view> ResumePoint::LastBytes(const platform::FileIdentity& identity,
                                                        std::int64_t window) const {
-  if (!known_ || !point_ || !(point_->identity == identity)) return std::nullopt;
+  if (!known_ || !Stands(identity)) return std::nullopt;
   if (point_->offset + static_cast<std::int64_t>(known_bytes_.size()) != identity.size) {
     return std::nullopt;
   }
@@ -124,11 +183,12 @@ std::optional<platform::FileIdentity> ResumePoint::AppendEnding(platform::FileHa
     Forget();
     return std::nullopt;
   }
-  if (!now.SameFile(point_->identity) || now.size != watch.written_end_) {
+  if (!SameFileThroughHandle(now, point_->identity) || now.size != watch.written_end_) {
     Forget();
     return now;
   }
   point_->identity = now;
+  vouched_.reset();  // the next opening looks again
   if (!known_) return now;
   // The bytes known stand before the first byte written, which lies at or
   // after the point; together they must reach the file's end.

@@ -21,6 +21,18 @@
 // the identity is unchanged, they are the file's bytes, so the next pass and
 // the next append's look for its append point need not read them again.
 //
+// Where the host gives no file id (FAT, some network volumes), the identity
+// cannot tell the history from another file of the same size and times. The
+// point then stands only for a file whose size and times are the ones this
+// run left AND whose last bytes, read through the handle just opened, are the
+// bytes the point keeps: Opened makes that look once an opening, before the
+// pass or the append asks anything. A file that fails it, or a point that
+// keeps no bytes, is read from the first byte, as a run that never resumed
+// would. (A change by another that keeps the size and times, FAT's 2-second
+// times allowing, and that falls before the bytes kept is not seen; the same
+// change is not seen where the host gives ids either.)
+//
+//   resume.Opened(handle, identity)               -> on no file id: the bytes looked at
 //   resume.PassStart(identity)                    -> 0, or where the last item began
 //   resume.KnownBytes(identity)                   -> the bytes from there to the end, or none
 //   resume.PassEnding(identity, watch, at_end, block, block_offset)
@@ -75,6 +87,11 @@ class ResumePoint {
 
   explicit ResumePoint(platform::FileSystem& file_system) : file_system_(file_system) {}
 
+  // A file opened as `identity` through `handle`, for a last-item pass or an
+  // append, before either asks the point anything. With no file id, the
+  // point is kept only when the bytes it keeps are the file's last bytes;
+  // else it is forgotten. A failed read only forgets it.
+  void Opened(platform::FileHandle handle, const platform::FileIdentity& identity);
   // Where a last-item pass over the file opened as `identity` starts.
   std::int64_t PassStart(const platform::FileIdentity& identity) const;
   // The file's bytes from PassStart(identity) to its end, when they are in
@@ -105,6 +122,7 @@ class ResumePoint {
   void Forget() {
     point_.reset();
     known_ = false;
+    vouched_.reset();
   }
 
  private:
@@ -113,8 +131,16 @@ class ResumePoint {
     std::int64_t offset;
   };
 
+  // Whether the point stands for the file opened as `identity`.
+  bool Stands(const platform::FileIdentity& identity) const;
+  bool LastBytesMatch(platform::FileHandle handle);
+
   platform::FileSystem& file_system_;
   std::optional<Point> point_;
+  // With no file id: the identity of the opening whose last bytes were the
+  // ones kept, until the point moves.
+  std::optional<platform::FileIdentity> vouched_;
+  std::string looked_at_;  // the bytes read for that look, its memory kept
   // The file's bytes from the point's offset to its end, when `known_`; the
   // string keeps its memory from one pass to the next.
   bool known_ = false;

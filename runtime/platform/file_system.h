@@ -81,7 +81,8 @@ struct FileIdentity {
 
   // An inode of 0: the host cannot tell this file apart from others (some
   // network and FAT volumes give no file index). It is then the same file as
-  // nothing: no read resumes over it, and the link check goes by name alone.
+  // nothing: a read resumes over it only where the bytes the run left are
+  // still its last bytes, and the link check goes by name alone.
   bool Known() const { return inode != 0; }
   bool SameFile(const FileIdentity& other) const {
     return Known() && device == other.device && inode == other.inode;

@@ -152,6 +152,15 @@ void FakeFileSystem::ForgetFileIndex(const std::string& name) {
   found->second.node->inode = 0;
 }
 
+void FakeFileSystem::SetContentsKeepingTimes(const std::string& name, std::string bytes) {
+  auto found = entries_.find(name);
+  if (found == entries_.end() || found->second.node->directory) {
+    Misuse("no file " + name);
+    return;
+  }
+  found->second.node->bytes = std::move(bytes);
+}
+
 bool FakeFileSystem::Exists(const std::string& name) const { return entries_.count(name) != 0; }
 
 std::string FakeFileSystem::Contents(const std::string& name) const {
@@ -189,10 +198,10 @@ std::vector<FakeCall> FakeFileSystem::CallsOf(FakeOp op, const std::string& name
   return chosen;
 }
 
-FileIdentity FakeFileSystem::Describe(const Node& node) {
+FileIdentity FakeFileSystem::Describe(const Node& node) const {
   FileIdentity identity;
   identity.device = 1;
-  identity.inode = node.inode;
+  identity.inode = no_file_indexes_ ? 0 : node.inode;
   identity.size = static_cast<std::int64_t>(node.bytes.size());
   identity.modified_ns = node.modified_ns;
   identity.changed_ns = node.changed_ns;

@@ -102,6 +102,10 @@ class FakeFileSystem : public platform::FileSystem {
   // The host gives no file index for it (some network and FAT volumes): its
   // identity says inode 0.
   void ForgetFileIndex(const std::string& name);
+  // A host that gives no file index for any file, now or later made.
+  void GiveNoFileIndexes() { no_file_indexes_ = true; }
+  // New bytes that leave the times as they were, as FAT's 2-second times may.
+  void SetContentsKeepingTimes(const std::string& name, std::string bytes);
   // All files together may hold no more bytes than this; a write past it
   // stores what fits and reports kDiskFull.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
@@ -215,7 +219,7 @@ class FakeFileSystem : public platform::FileSystem {
   FakeCall& Record(FakeOp op, const std::string& name);
   Handle* FindHandle(platform::FileHandle handle);
   std::size_t BytesHeld() const;
-  static platform::FileIdentity Describe(const Node& node);
+  platform::FileIdentity Describe(const Node& node) const;
 
   std::map<std::string, Entry> entries_;
   std::map<platform::FileHandle, Handle> handles_;
@@ -226,6 +230,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::optional<std::size_t> call_limit_;
   bool runaway_ = false;
   bool directory_shared_ = false;
+  bool no_file_indexes_ = false;
   std::function<void(const std::string&)> misuse_handler_;
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
   platform::TimesKept volume_times_ = platform::TimesKept::kUnknown;

@@ -7,6 +7,8 @@
 // compares every read's effect.) A second test
 // changes the history behind the program's back between two elapsed lines:
 // the resuming read must notice it and read from the first byte again.
+// Each runs on a host that gives file ids and on one that gives none, where
+// the bytes the run left stand in for the id.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -214,6 +216,7 @@ struct Outcome {
   std::vector<std::int64_t> pass_starts;  // where each read of the history began
   int openings_by_name = 0;               // of the history, that the host granted
   std::vector<std::string> writes;        // to the history, the bytes each stored
+  std::int64_t bytes_read = 0;            // from the history, in all
 };
 
 // A pass that read nothing: it went on from the bytes the program had in
@@ -274,8 +277,18 @@ struct Tampering {
   std::function<void(FakeFileSystem&)> change;
 };
 
-Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tampering = nullptr) {
+enum class FileIds { kGiven, kNone };
+
+constexpr FileIds kHosts[] = {FileIds::kGiven, FileIds::kNone};
+
+const char* HostName(FileIds ids) {
+  return ids == FileIds::kGiven ? "a host with file ids" : "a host with no file ids";
+}
+
+Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tampering = nullptr,
+                FileIds ids = FileIds::kGiven) {
   FakeHost host;
+  if (ids == FileIds::kNone) host.fs.GiveNoFileIndexes();
   host.fs.AddFile(kLogName, w.log);
   if (w.history) host.fs.AddFile(kHistoryName, *w.history);
   Outcome out;
@@ -299,6 +312,9 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   for (const FakeCall& call : host.fs.CallsOf(FakeOp::kWrite, kHistoryName)) {
     out.writes.push_back(call.stored);
   }
+  for (const FakeCall& call : host.fs.CallsOf(FakeOp::kRead, kHistoryName)) {
+    out.bytes_read += static_cast<std::int64_t>(call.done);
+  }
 
   return out;
 }
@@ -312,7 +328,8 @@ void ExpectSame(const Outcome& resumed, const Outcome& full) {
   }
 }
 
-TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
+// Random workloads on one kind of host.
+void RandomCasesReadTheSameBothWays(FileIds ids) {
   constexpr int kCases = 3000;
   Reached reached;
   int resumed_passes = 0;
@@ -330,8 +347,8 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
       cut_records += end.anchor != AnchorKind::kNone && end.record_cut_after_anchor;
     }
     SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + Describe(w));
-    const Outcome resumed = RunOver(w, HistoryReading::kResume);
-    const Outcome full = RunOver(w, HistoryReading::kFullReread);
+    const Outcome resumed = RunOver(w, HistoryReading::kResume, nullptr, ids);
+    const Outcome full = RunOver(w, HistoryReading::kFullReread, nullptr, ids);
     ExpectSame(resumed, full);
     for (std::int64_t start : full.pass_starts) ASSERT_TRUE(start == 0 || start == kNoRead);
     for (std::int64_t start : resumed.pass_starts) resumed_passes += start != 0;
@@ -350,12 +367,22 @@ TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
   EXPECT_GT(resumed_passes, kCases);
 }
 
+TEST(HistoryResumeDifferentialTest, RandomHistoriesAndLogsReadTheSameBothWays) {
+  for (const FileIds ids : kHosts) {
+    SCOPED_TRACE(HostName(ids));
+    RandomCasesReadTheSameBothWays(ids);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // Changes made behind the program's back around its first tally: between
 // the first read and its append, or after that append, and those that change
 // the size also inside it. Each would mislead a read that resumed from where
 // the last one left off, and none may: the next read starts from the first
 // byte again. (A change inside the program's own append that keeps the size
-// cannot be told from that append: both move the file's times on.)
+// cannot be told from that append: both move the file's times on.) Where
+// the host gives no file ids, a change to the bytes the run left is seen even
+// when it keeps the size and the times, as FAT's 2-second times may.
 TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
   const std::string old = e2e::kHeader + e2e::Record("Elapsed: 00:40:50", " 40", " 50") +
                           e2e::Record("Elapsed: 00:01:10", " 42", " 0");
@@ -364,6 +391,14 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
     const char* name;
     bool keeps_size;
     std::function<std::string(std::string)> change;
+    bool keeps_times = false;  // only where the host gives no file ids
+  };
+  const auto minutes_rewritten = [](std::string h) {
+    for (std::size_t at = h.find(" Minutes"); at != std::string::npos;
+         at = h.find(" Minutes", at + 1)) {
+      h = Overwritten(h, at - 1, "9");
+    }
+    return h;
   };
   const Change changes[] = {
       // An unclosed quote after a comma, early in the file, makes the last
@@ -374,14 +409,10 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
       {"a Ctrl-Z put in early, where reading ends", true,
        [](const std::string& h) { return Overwritten(h, 40, "\x1A"); }},
       {"cut back to the old history", false, [&old](const std::string&) { return old; }},
-      {"the minutes rewritten, the size kept", true,
-       [](std::string h) {
-         for (std::size_t at = h.find(" Minutes"); at != std::string::npos;
-              at = h.find(" Minutes", at + 1)) {
-           h = Overwritten(h, at - 1, "9");
-         }
-         return h;
-       }},
+      {"the minutes rewritten, the size kept", true, minutes_rewritten},
+      {"the minutes rewritten, the size and times kept", true, minutes_rewritten, true},
+      {"the last line end rewritten, the size and times kept", true,
+       [](const std::string& h) { return Overwritten(h, h.size() - 2, ",\n"); }, true},
       {"appended to by someone else", false,
        [](const std::string& h) {
          return h + e2e::TotalLine(" 500", " 5", "01-01-2000 00:00:00");
@@ -394,30 +425,38 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
   } moments[] = {{"between the read and the append", Moment::kAfterRead},
                  {"inside the append", Moment::kDuringAppend},
                  {"after the append", Moment::kAfterAppend}};
-  for (const auto& when : moments) {
-    for (const Change& c : changes) {
-      if (when.moment == Moment::kDuringAppend && c.keeps_size) continue;
-      SCOPED_TRACE(std::string(c.name) + ", " + when.name);
-      const Tampering tampering{when.moment, [&c](FakeFileSystem& fs) {
-                                  fs.SetContents(kHistoryName, c.change(fs.Contents(kHistoryName)));
-                                }};
-      const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering);
-      const Outcome full = RunOver(w, HistoryReading::kFullReread, &tampering);
-      ExpectSame(resumed, full);
-      // The first read is whole. The second follows the change, and must be
-      // whole too; the third has only the program's own append before it,
-      // and goes on from the bytes in hand.
-      // A Ctrl-Z put in before the append point's window ends the run at
-      // the read that finds it.
-      const bool run_ended = resumed.pass_starts.size() == 2;
-      if (run_ended) {
-        EXPECT_TRUE(std::string_view(c.name).starts_with("a Ctrl-Z"));
-      } else {
-        ASSERT_EQ(resumed.pass_starts.size(), 3u);
-        EXPECT_EQ(resumed.pass_starts[2], kNoRead);
+  for (const FileIds ids : kHosts) {
+    for (const auto& when : moments) {
+      for (const Change& c : changes) {
+        if (when.moment == Moment::kDuringAppend && c.keeps_size) continue;
+        if (c.keeps_times && ids == FileIds::kGiven) continue;
+        SCOPED_TRACE(std::string(c.name) + ", " + when.name + ", " + HostName(ids));
+        const Tampering tampering{when.moment, [&c](FakeFileSystem& fs) {
+                                    std::string changed = c.change(fs.Contents(kHistoryName));
+                                    if (c.keeps_times) {
+                                      fs.SetContentsKeepingTimes(kHistoryName, std::move(changed));
+                                    } else {
+                                      fs.SetContents(kHistoryName, std::move(changed));
+                                    }
+                                  }};
+        const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering, ids);
+        const Outcome full = RunOver(w, HistoryReading::kFullReread, &tampering, ids);
+        ExpectSame(resumed, full);
+        // The first read is whole. The second follows the change, and must be
+        // whole too; the third has only the program's own append before it,
+        // and goes on from the bytes in hand.
+        // A Ctrl-Z put in before the append point's window ends the run at
+        // the read that finds it.
+        const bool run_ended = resumed.pass_starts.size() == 2;
+        if (run_ended) {
+          EXPECT_TRUE(std::string_view(c.name).starts_with("a Ctrl-Z"));
+        } else {
+          ASSERT_EQ(resumed.pass_starts.size(), 3u);
+          EXPECT_EQ(resumed.pass_starts[2], kNoRead);
+        }
+        EXPECT_EQ(resumed.pass_starts[0], 0);
+        EXPECT_EQ(resumed.pass_starts[1], 0);
       }
-      EXPECT_EQ(resumed.pass_starts[0], 0);
-      EXPECT_EQ(resumed.pass_starts[1], 0);
     }
   }
 }
@@ -474,6 +513,30 @@ TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByName
     // After the change: the read and the record by name, then held again.
     EXPECT_EQ(resumed.openings_by_name, 4);
     EXPECT_EQ(resumed.writes.size(), 4u);
+  }
+}
+
+// Many elapsed lines over a long history read it once: each line after the
+// first reads no more than a small constant, on a host that gives no file
+// ids as on one that does (there, the bytes the run left are read once more
+// an opening, in place of the id). The same run read in full each time is
+// held against the bound, so that the bound can fail.
+TEST(HistoryResumeDifferentialTest, ManyElapsedLinesReadTheHistoryOnceOnEveryHost) {
+  std::string old = e2e::kHeader;
+  while (old.size() < 256 * 1024) old += e2e::Record("Elapsed: 00:01:00", " 1", " 0");
+  constexpr int kLines = 300;
+  std::string log;
+  for (int i = 0; i < kLines; ++i) log += "Call Elapsed: 00:00:0" + std::to_string(i % 10) + "\r\n";
+  const Workload w{old, log};
+  constexpr std::int64_t kMostALine = 4 * 1024;
+  const std::int64_t bound = static_cast<std::int64_t>(old.size()) + kLines * kMostALine;
+  for (const FileIds ids : kHosts) {
+    SCOPED_TRACE(HostName(ids));
+    const Outcome resumed = RunOver(w, HistoryReading::kResume, nullptr, ids);
+    const Outcome full = RunOver(w, HistoryReading::kFullReread, nullptr, ids);
+    ExpectSame(resumed, full);
+    EXPECT_LE(resumed.bytes_read, bound) << "read over " << kLines << " lines";
+    EXPECT_GT(full.bytes_read, bound) << "reading in full each line stays under the bound";
   }
 }
 

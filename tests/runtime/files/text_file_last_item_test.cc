@@ -98,13 +98,16 @@ TEST(TextFileLastItemTest, ALastItemPassEndsAsAWholePassDoes) {
 // at offset 3), something happens to the file; the second pass must start at
 // 3 only when nothing but the table's own appends touched the file, and end
 // as a whole pass would either way. Starting at 3 it reads nothing: the
-// bytes from 3 on, the table's own appends with them, are in hand.
+// bytes from 3 on, the table's own appends with them, are in hand. On a host
+// that gives no file index the same holds, but the opening first reads those
+// bytes once, from 3 on, to see that they are still the file's.
 TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
   const std::string bytes = "a\r\nbc\r\n";
   const struct {
     const char* what;
     std::function<void(TextFiles&, FakeFileSystem&)> between;
     std::int64_t start;
+    bool no_index_only = false;  // where the host gives a file index, the change is not seen
   } cases[] = {
       {"nothing", [](TextFiles&, FakeFileSystem&) {}, 3},
       {"a line appended by the table",
@@ -180,42 +183,60 @@ TEST(TextFileLastItemTest, WhereTheNextPassStarts) {
          EXPECT_EQ(ErrorFrom([&] { files.CloseFile(3); }), 0);
        },
        0},
+      // Only the bytes can tell: size and times are as the run left them.
+      {"the last item rewritten, size and times kept",
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbd\r\n"); }, 0,
+       true},
+      {"the last line end rewritten, size and times kept",
+       [](TextFiles&, FakeFileSystem& fs) { fs.SetContentsKeepingTimes(kFile, "a\r\nbc,\n"); }, 0,
+       true},
+      {"a line appended by the table, then its bytes rewritten, size and times kept",
+       [](TextFiles& files, FakeFileSystem& fs) {
+         files.OpenForAppending(kFile, 3);
+         files.WriteLine(3, "de");
+         files.CloseFile(3);
+         fs.SetContentsKeepingTimes(kFile, "a\r\nbc\r\nd,\r\n");
+       },
+       0, true},
+      {"a read of the bytes kept that fails",
+       [](TextFiles&, FakeFileSystem& fs) {
+         fs.InjectFault(FakeFault{.op = FakeOp::kRead, .name = kFile});
+       },
+       0, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeFileSystem fs;
-    fs.AddFile(kFile, bytes);
-    TextFiles files(fs);
-    ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
-    c.between(files, fs);
-    const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
-    const LoopResult resumed = ReadLoop(files, ReadingPass::kLastItem);
-    const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
-    if (c.start == 0) {
-      ASSERT_GT(reads.size(), reads_before);
-      EXPECT_EQ(reads[reads_before].offset, 0);
-    } else {
-      EXPECT_EQ(reads.size(), reads_before) << "the bytes from " << c.start << " were in hand";
+  for (const bool file_index : {true, false}) {
+    for (const auto& c : cases) {
+      if (file_index && c.no_index_only) continue;
+      SCOPED_TRACE(std::string(c.what) + (file_index ? "" : ", no file index"));
+      FakeFileSystem fs;
+      if (!file_index) fs.GiveNoFileIndexes();
+      fs.AddFile(kFile, bytes);
+      TextFiles files(fs);
+      ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
+      c.between(files, fs);
+      const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
+      const LoopResult resumed = ReadLoop(files, ReadingPass::kLastItem);
+      const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
+      if (c.start == 0) {
+        ASSERT_GT(reads.size(), reads_before);
+        // After the look at the bytes kept, where one was made.
+        bool whole_pass = false;
+        for (std::size_t i = reads_before; i < reads.size(); ++i) {
+          whole_pass = whole_pass || reads[i].offset == 0;
+        }
+        EXPECT_TRUE(whole_pass) << "the pass starts at the first byte";
+      } else if (file_index) {
+        EXPECT_EQ(reads.size(), reads_before) << "the bytes from " << c.start << " were in hand";
+      } else {
+        ASSERT_EQ(reads.size(), reads_before + 1) << "one look at the bytes kept, no pass";
+        EXPECT_EQ(reads.back().offset, c.start);
+        EXPECT_EQ(reads.back().offset + static_cast<std::int64_t>(reads.back().done),
+                  fs.IdentityOf(kFile).size);
+      }
+      EXPECT_EQ(resumed, ReadLoop(files, ReadingPass::kWhole));
+      EXPECT_EQ(fs.open_handles(), 0u);
     }
-    EXPECT_EQ(resumed, ReadLoop(files, ReadingPass::kWhole));
-    EXPECT_EQ(fs.open_handles(), 0u);
   }
-}
-
-// A file the host cannot tell apart from others (no file index) is never
-// resumed: each pass starts at its first byte.
-TEST(TextFileLastItemTest, AFileWithoutAFileIndexIsReadFromItsFirstByteEveryPass) {
-  FakeFileSystem fs;
-  fs.AddFile(kFile, "a\r\nbc\r\n");
-  fs.ForgetFileIndex(kFile);
-  TextFiles files(fs);
-  ASSERT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
-  const std::size_t reads_before = fs.CallsOf(FakeOp::kRead, kFile).size();
-  EXPECT_EQ(ReadLoop(files, ReadingPass::kLastItem), LoopResult{"bc"});
-  const std::vector<fakes::FakeCall> reads = fs.CallsOf(FakeOp::kRead, kFile);
-  ASSERT_GT(reads.size(), reads_before);
-  EXPECT_EQ(reads[reads_before].offset, 0);
-  EXPECT_EQ(fs.open_handles(), 0u);
 }
 
 // Long runs of plain lines, as a history is mostly made of, with now and
