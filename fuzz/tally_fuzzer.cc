@@ -128,7 +128,11 @@ void Tally(const std::uint8_t* data, std::size_t size) {
 
   Check(status == 0 || status == 1, "exit status " + std::to_string(status));
   Check(host.fs.open_handles() == 0, "a handle left open");
-  Check(host.process.holds == host.process.releases, "termination signals left held");
+  // A run that ended well keeps the signals held to its exit; any other end
+  // lets them go.
+  Check(host.process.releases == (status == 0 ? 0 : host.process.holds),
+        status == 0 ? "termination signals let go after the run was counted"
+                    : "termination signals left held");
   const std::string now = host.fs.Exists(kHistory) ? host.fs.Contents(kHistory) : "";
   const std::string wrong = fakes::CheckHistoryGrowth(old, now, ElapsedLines(log));
   Check(wrong.empty(), "the history grew wrongly: " + wrong);
