@@ -35,7 +35,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   FileHandle handle = platform::kNoFileHandle;
   // What the read opening found serves this opening at most, however it ends.
   struct ForgetReadOpening {
-    std::optional<ReadOpening>& opening;
+    Kept<ReadOpening>& opening;
     ~ForgetReadOpening() { opening.reset(); }
   } forget_read_opening{read_opening_};
   RecoverGoneRunOf(forms);
@@ -43,11 +43,11 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   RunNote* const note = durability_.NoteToTake(full_name);
   const Noting noting{note, forms.preferred};
   // The held history serves when the note is taken already.
-  std::optional<HeldFile> held = note == nullptr ? TakeHeld(forms) : std::nullopt;
+  HeldFile held = note == nullptr ? TakeHeld(forms) : HeldFile();
+  const bool took_held = static_cast<bool>(held);  // NewOpenFile takes its entry
   const ReadOpening* known = held ? nullptr : ResolveFromReadOpening(forms);
   if (held) {
-    handle = held->handle;
-    opened = held->entry;
+    handle = held.file->handle;
   } else if (known != nullptr) {
     handle = OpenForAppendingOrCreate(full_name, known->entry, full_name, &opened,
                                       IfMissing::kGiveUp, noting);
@@ -61,7 +61,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   HostFileGuard guard(file_system_, handle);
   FileIdentity identity;
   if (held) {
-    identity = held->identity;
+    identity = held.identity;
     NoteHostTimes(identity);
     if (IsOpenAs(identity)) RaiseOpenAlready(full_name);
   } else {
@@ -87,14 +87,18 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   }
   if (note != nullptr) note->TakeForExisting(forms.preferred, opened, identity, last_bytes);
 
-  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kAppending, full_name, handle, identity);
+  std::unique_ptr<OpenFile> file =
+      NewOpenFile(Mode::kAppending, full_name, handle, identity, &held);
   file->block_offset = *append_point;
-  file->holdable = true;
-  file->entry = opened;
+  if (!took_held) {
+    file->holdable = true;
+    file->entry = opened;
+  }
   resume_point_.AppendOpened(identity, &file->append_watch);
+  const std::string& entry = file->entry;  // the table keeps it where it is
   Enter(n, std::move(file));
   guard.Keep();
-  durability_.AppendOpened(opened, identity);
+  durability_.AppendOpened(entry, identity);
 }
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,

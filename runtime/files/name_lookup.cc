@@ -243,7 +243,7 @@ ResolvedName TextFiles::ResolveForAppending(const Text& name) const {
 // entry is looked at again only when the opening did not find it there.
 // Nothing when the opening cannot answer.
 const TextFiles::ReadOpening* TextFiles::ResolveFromReadOpening(const NameForms& forms) const {
-  const std::optional<ReadOpening>& opening = read_opening_;
+  const Kept<ReadOpening>& opening = read_opening_;
   if (!opening || opening->full_name != forms.full_name) return nullptr;
   if (!opening->preferred) {
     FileIdentity existing;

@@ -46,8 +46,8 @@ TextFiles::~TextFiles() {
   }
   // Closed unsynced, as the files above: a table given up has no end left
   // to say a failure, nor to promise what is on disk.
-  if (held_) file_system_.Close(held_->handle);
-  held_.reset();
+  if (held_) file_system_.Close(held_.file->handle);
+  held_.file.reset();
 }
 
 void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
@@ -60,11 +60,18 @@ void TextFiles::Enter(int n, std::unique_ptr<OpenFile> file) {
 // that its buffers keep the memory they had.
 std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Text& full_name,
                                                             FileHandle handle,
-                                                            const FileIdentity& identity) {
-  std::unique_ptr<OpenFile> file =
-      spare_file_ ? std::move(spare_file_) : std::make_unique<OpenFile>();
+                                                            const FileIdentity& identity,
+                                                            HeldFile* held) {
+  const bool reused = held != nullptr && *held;
+  std::unique_ptr<OpenFile> file = reused        ? std::move(held->file)
+                                   : spare_file_ ? std::move(spare_file_)
+                                                 : std::make_unique<OpenFile>();
   file->mode = mode;
-  file->full_name = full_name;
+  // The held entry's names are this name's: TakeHeld compared them.
+  if (!reused) {
+    file->full_name = full_name;
+    file->entry.clear();
+  }
   file->handle = handle;
   file->identity = identity;
   file->reader.reset();
@@ -73,8 +80,7 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   file->pass = ReadingPass::kWhole;
   file->line_end_met = false;
   file->pass_watch = {};
-  file->holdable = false;
-  file->entry.clear();
+  file->holdable = reused;
   return file;
 }
 
@@ -118,15 +124,16 @@ void TextFiles::CloseFile(int n) {
   // While the pass's last block is in hand.
   const std::optional<FileIdentity> leaving = FileLeaving(*file, PassEnd::kEnded);
   std::unique_ptr<OpenFile> closing = TakeOut(n);
-  const HostResult result =
-      Hold(*closing, leaving) ? HostResult() : file_system_.Close(closing->handle);
   const bool appended = closing->mode == Mode::kAppending;
+  // A held entry is out of hand from here on.
+  const HostResult result =
+      Hold(closing, leaving) ? HostResult() : file_system_.Close(closing->handle);
   if (appended) durability_.AppendClosed();
   if (!result.ok()) {
     resume_point_.Forget();  // what the host kept is not known
     RaiseHostError(HostOperation::kClose, result, closing->full_name);
   }
-  KeepAsSpare(std::move(closing));
+  if (closing) KeepAsSpare(std::move(closing));
   if (appended) durability_.StopIfSignalled();
 }
 
@@ -150,7 +157,7 @@ std::optional<FileIdentity> TextFiles::FileLeaving(const OpenFile& file, PassEnd
 void TextFiles::CloseAllFiles() {
   durability_.RunEnding();
   for (int n = kLowestFileNumber; n <= kHighestFileNumber; ++n) CloseFile(n);
-  const Text held_name = held_ ? held_->full_name : Text();
+  const Text held_name = held_ ? held_.file->full_name : Text();
   const HostResult result = LetHeldGo();
   if (!result.ok()) {
     resume_point_.Forget();  // what the host kept is not known
@@ -158,24 +165,26 @@ void TextFiles::CloseAllFiles() {
   }
 }
 
-bool TextFiles::Hold(const OpenFile& file, const std::optional<FileIdentity>& identity) {
-  if (!file.holdable || !identity || !identity->Known() || !durability_.Notes(file.full_name)) {
+bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileIdentity>& identity) {
+  if (!file->holdable || !identity || !identity->Known() || !durability_.Notes(file->full_name)) {
     return false;
   }
   LetHeldGo();
-  held_ = HeldFile{file.full_name, file.entry, file.handle, *identity};
+  held_.file = std::move(file);
+  held_.identity = *identity;
   return true;
 }
 
-std::optional<TextFiles::HeldFile> TextFiles::TakeHeld(const NameForms& forms) {
-  if (!held_) return std::nullopt;
+TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
+  if (!held_) return {};
+  const OpenFile& held = *held_.file;
   bool serves = false;
-  if (held_->full_name == forms.full_name) {
+  if (held.full_name == forms.full_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
     FileIdentity reached;
-    serves = file_system_.IdentifyName(held_->entry, &reached).ok() && reached == held_->identity;
-    if (serves && held_->entry != forms.preferred) {
+    serves = file_system_.IdentifyName(held.entry, &reached).ok() && reached == held_.identity;
+    if (serves && held.entry != forms.preferred) {
       FileIdentity upper_case;
       serves = file_system_.IdentifyName(forms.preferred, &upper_case).condition ==
                HostCondition::kNotFound;
@@ -183,18 +192,17 @@ std::optional<TextFiles::HeldFile> TextFiles::TakeHeld(const NameForms& forms) {
   }
   if (!serves) {
     LetHeldGo();
-    return std::nullopt;
+    return {};
   }
-  std::optional<HeldFile> taken = std::move(held_);
-  held_.reset();
-  return taken;
+  return HeldFile{std::move(held_.file), held_.identity};
 }
 
 HostResult TextFiles::LetHeldGo() {
   if (!held_) return {};
-  const FileHandle handle = held_->handle;
-  const FileIdentity identity = held_->identity;
-  held_.reset();
+  const FileHandle handle = held_.file->handle;
+  const FileIdentity identity = held_.identity;
+  // Its entry serves the next opening, as any other taken out.
+  KeepAsSpare(std::move(held_.file));
   HostFileGuard guard(file_system_, handle);
   // Through its own handle: by the end, its name may reach another file.
   durability_.SyncLetGo(handle, identity);

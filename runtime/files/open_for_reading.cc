@@ -23,25 +23,21 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   durability_.StopIfSignalled();
   RecoverGoneRunOf(forms);
 
-  std::optional<HeldFile> held = TakeHeld(forms);
-  FileHandle handle = held ? held->handle : platform::kNoFileHandle;
+  HeldFile held = TakeHeld(forms);
+  FileHandle handle = held ? held.file->handle : platform::kNoFileHandle;
   HostFileGuard guard(file_system_, handle);
   FileIdentity identity;
   if (held) {
-    identity = held->identity;
+    identity = held.identity;
     NoteHostTimes(identity);
-    read_opening_ = ReadOpening{full_name, held->entry, held->entry == forms.preferred, identity};
+    NoteReadOpening(full_name, held.file->entry, held.file->entry == forms.preferred, identity);
   } else {
     identity = OpenByName(forms, &handle);
     guard.Take(handle);
   }
 
-  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity);
+  std::unique_ptr<OpenFile> file = NewOpenFile(Mode::kReading, full_name, handle, identity, &held);
   file->pass = pass;
-  if (held) {
-    file->holdable = true;
-    file->entry = std::move(held->entry);
-  }
   // A last-item pass, made for every elapsed line, ends where the opening's
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
@@ -96,10 +92,19 @@ FileIdentity TextFiles::OpenByName(const NameForms& forms, FileHandle* opened) {
   HostFileGuard guard(file_system_, handle);
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
-  read_opening_ = ReadOpening{full_name, entry, entry == forms.preferred, identity};
+  NoteReadOpening(full_name, entry, entry == forms.preferred, identity);
   guard.Keep();
   *opened = handle;
   return identity;
+}
+
+void TextFiles::NoteReadOpening(const Text& full_name, const std::string& entry, bool preferred,
+                                const FileIdentity& identity) {
+  ReadOpening& opening = read_opening_.Set();
+  opening.full_name = full_name;
+  opening.entry = entry;
+  opening.preferred = preferred;
+  opening.identity = identity;
 }
 
 FileIdentity TextFiles::IdentifyRegularFile(FileHandle handle, HostOperation operation,

@@ -202,11 +202,35 @@ class TextFiles {
   // another moves them on), and, for an entry not in upper case, the
   // upper-case entry is still missing; else it is let go and the name opened
   // as usual. Only files whose identity the host tells apart are held.
+  // The held file keeps the table's entry it left, names and all, so that
+  // the next opening takes the entry back as it was instead of copies.
   struct HeldFile {
-    Text full_name;
-    std::string entry;
-    platform::FileHandle handle = platform::kNoFileHandle;
+    std::unique_ptr<OpenFile> file;   // its handle, full name and entry
     platform::FileIdentity identity;  // as this run left it
+    explicit operator bool() const { return file != nullptr; }
+  };
+  // A value that may be missing, as std::optional, whose memory outlives
+  // its reset: the history's names are set again for every elapsed line,
+  // and so fill the memory the last ones had instead of taking new memory.
+  template <typename T>
+  class Kept {
+   public:
+    explicit operator bool() const { return present_; }
+    T* operator->() { return &value_; }
+    const T* operator->() const { return &value_; }
+    T& operator*() { return value_; }
+    const T& operator*() const { return value_; }
+    // The value, present from now on, with whatever it held before: the
+    // caller sets every part.
+    T& Set() {
+      present_ = true;
+      return value_;
+    }
+    void reset() { present_ = false; }
+
+   private:
+    T value_{};
+    bool present_ = false;
   };
   enum class OnWriteFailure { kCloseIfDiskFull, kClose };
   enum class IfMissing { kCreate, kGiveUp };
@@ -232,13 +256,14 @@ class TextFiles {
   };
   const NameForms& FormsOf(const Text& name);
 
-  // The held host file, when it serves an opening of `forms`: the handle
-  // and entry are the caller's from then on. Else nothing, the held file let
-  // go.
-  std::optional<HeldFile> TakeHeld(const NameForms& forms);
-  // Keeps `file`'s host file for the next opening of its name, as
-  // `identity` says it is now; false when it is not one to hold.
-  bool Hold(const OpenFile& file, const std::optional<platform::FileIdentity>& identity);
+  // The held host file, when it serves an opening of `forms`: its entry,
+  // handle and all, is the caller's from then on (for NewOpenFile). Else
+  // nothing, the held file let go.
+  HeldFile TakeHeld(const NameForms& forms);
+  // Keeps `file`'s host file, and the entry itself, for the next opening of
+  // its name, as `identity` says it is now; false, `file` left in hand, when
+  // it is not one to hold.
+  bool Hold(std::unique_ptr<OpenFile>& file, const std::optional<platform::FileIdentity>& identity);
   // The opening for reading by name: the entry the name reaches, a regular
   // file only. Gives its identity; `*opened` gets the handle.
   platform::FileIdentity OpenByName(const NameForms& forms, platform::FileHandle* opened);
@@ -247,9 +272,12 @@ class TextFiles {
   // SyncAppendedFiles): the result of its close.
   platform::HostResult LetHeldGo();
 
+  // With `held`, the held file's entry is the one made, its names kept as
+  // they are (the held file's are this name's), and it may be held again.
   std::unique_ptr<OpenFile> NewOpenFile(Mode mode, const Text& full_name,
                                         platform::FileHandle handle,
-                                        const platform::FileIdentity& identity);
+                                        const platform::FileIdentity& identity,
+                                        HeldFile* held = nullptr);
   // The table's two verbs: a file goes in, a file comes out. The entry that
   // came out last is kept (KeepAsSpare) for the next to go in, so that its
   // buffers keep the memory they had.
@@ -271,6 +299,9 @@ class TextFiles {
   // What the read opening found, when it answers for this name; it stays in
   // place until the opening for appending lets it go.
   const ReadOpening* ResolveFromReadOpening(const NameForms& forms) const;
+  // Notes what a read opening found, filling the last one's memory.
+  void NoteReadOpening(const Text& full_name, const std::string& entry, bool preferred,
+                       const platform::FileIdentity& identity);
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   // `looked_already`: the directory as this opening has just looked at it.
@@ -338,10 +369,10 @@ class TextFiles {
   Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
   ResumePoint resume_point_;
-  std::optional<ReadOpening> read_opening_;
+  Kept<ReadOpening> read_opening_;
   NameMemory name_memory_;
   std::optional<platform::TimesKept> volume_times_;
-  std::optional<HeldFile> held_;
+  HeldFile held_;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
   std::unique_ptr<OpenFile> spare_file_;  // the entry last taken out, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;
