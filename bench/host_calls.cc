@@ -48,32 +48,19 @@ bool Reopening(const char* name, long count, const std::string& record) {
   return true;
 }
 
-bool Holding(const char* name, long count, const std::string& record) {
+// The history held open for the run: two looks a line that it is still as
+// left (at the handle, or at its name as the program makes them), the write
+// at the end, and a look at the file written.
+bool Holding(const char* name, long count, const std::string& record, bool looks_by_name) {
   const int held = open(name, O_RDWR | kFlags);
   if (held < 0) return false;
   struct stat status;
   if (fstat(held, &status) != 0) return false;
+  const auto look = [&] { return looks_by_name ? stat(name, &status) : fstat(held, &status); };
   for (long i = 0; i < count; ++i) {
     const off_t end = status.st_size;
-    if (fstat(held, &status) != 0 || status.st_size != end) return false;
-    if (fstat(held, &status) != 0 || status.st_size != end) return false;
-    if (pwrite(held, record.data(), record.size(), end) != static_cast<ssize_t>(record.size()) ||
-        fstat(held, &status) != 0) {
-      return false;
-    }
-  }
-  return close(held) == 0;
-}
-
-bool HoldingByName(const char* name, long count, const std::string& record) {
-  const int held = open(name, O_RDWR | kFlags);
-  if (held < 0) return false;
-  struct stat status;
-  if (fstat(held, &status) != 0) return false;
-  for (long i = 0; i < count; ++i) {
-    const off_t end = status.st_size;
-    if (stat(name, &status) != 0 || status.st_size != end) return false;
-    if (stat(name, &status) != 0 || status.st_size != end) return false;
+    if (look() != 0 || status.st_size != end) return false;
+    if (look() != 0 || status.st_size != end) return false;
     if (pwrite(held, record.data(), record.size(), end) != static_cast<ssize_t>(record.size()) ||
         fstat(held, &status) != 0) {
       return false;
@@ -98,8 +85,8 @@ int main(int argc, char* argv[]) {
     std::perror(name);
     return 1;
   }
-  const bool done = way == "held"    ? Holding(name, count, record)
-                    : way == "named" ? HoldingByName(name, count, record)
+  const bool done = way == "held"    ? Holding(name, count, record, false)
+                    : way == "named" ? Holding(name, count, record, true)
                                      : Reopening(name, count, record);
   if (!done) {
     std::perror(name);

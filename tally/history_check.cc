@@ -152,10 +152,7 @@ void FlushJunk(CheckState& state, Findings& findings) {
   state.junk_first = 0;
 }
 
-bool IsSeparator(std::string_view line) {
-  static const std::string separator(kSeparatorLength, '-');
-  return line == separator;
-}
+bool IsSeparator(std::string_view line) { return line == SeparatorText(); }
 
 // The date and the time that begin a total line, which its parse never reads.
 constexpr std::size_t kTotalLineDateAndTime = kDateTextLength + 1 + kTimeTextLength;

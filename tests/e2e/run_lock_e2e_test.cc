@@ -35,6 +35,24 @@ std::string LogOf(int elapsed_lines) {
 
 const std::string kEarlierHistory = kHeader + Record("Elapsed: 00:41:07", " 41", " 7");
 
+const std::string kWaitLine = "dalvecor: waiting for another run to finish with DALVECOR.LOG\n";
+
+// Runs started together ended well, each silent but for the one line of a
+// run that had to wait, and left the history of the same runs made one after
+// another.
+void ExpectTookTurns(const std::vector<RunResult>& results, const std::string& history,
+                     const std::string& expected) {
+  for (const RunResult& result : results) {
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.standard_output, "");
+    if (!result.standard_error.empty()) {
+      EXPECT_EQ(result.standard_error, kWaitLine);
+    }
+  }
+  ASSERT_EQ(history.size(), expected.size());
+  ASSERT_TRUE(history == expected) << "the history differs from that of runs one at a time";
+}
+
 TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnother) {
   if (FakeTimeLibrary().empty()) GTEST_SKIP() << "needs libfaketime (Debian: faketime)";
   struct Case {
@@ -68,18 +86,7 @@ TEST(RunLockEndToEndTest, RunsStartedTogetherLeaveTheHistoryOfRunsOneAfterAnothe
       if (c.existing_history) together.Write("DALVECOR.LOG", kEarlierHistory);
       const std::vector<RunResult> results =
           RunDalvecorTogether(together, std::vector<RunOptions>(c.runs));
-      for (const RunResult& result : results) {
-        EXPECT_EQ(result.exit_status, 0);
-        EXPECT_EQ(result.standard_output, "");
-        // Only a run that waited a second may say so.
-        if (!result.standard_error.empty()) {
-          EXPECT_EQ(result.standard_error,
-                    "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
-        }
-      }
-      const std::string history = together.Read("DALVECOR.LOG");
-      ASSERT_EQ(history.size(), expected.size());
-      ASSERT_TRUE(history == expected) << "the history differs from that of runs one at a time";
+      ExpectTookTurns(results, together.Read("DALVECOR.LOG"), expected);
       EXPECT_EQ(together.Read("KENWALLO.LOG"), log);
     }
   }
@@ -106,8 +113,7 @@ TEST(RunLockEndToEndTest, ARunThatWaitsSaysSoOnceAndCompletes) {
 
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output, "");
-  EXPECT_EQ(result.standard_error,
-            "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
+  EXPECT_EQ(result.standard_error, kWaitLine);
   EXPECT_GE(waited, std::chrono::milliseconds(2400)) << "the run did not wait for the lock";
   EXPECT_EQ(dir.Read("DALVECOR.LOG"), kHeader + Record("Elapsed: 00:04:17", " 4", " 17"));
 }
@@ -197,15 +203,8 @@ TEST_F(UnreadableDirectoryRunLockTest, RunsInADirectoryTheyCannotReadTakeTurns) 
     if (result.exit_status == 126 || result.exit_status == 127) {
       GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
     }
-    EXPECT_EQ(result.exit_status, 0);
-    if (!result.standard_error.empty()) {
-      EXPECT_EQ(result.standard_error,
-                "dalvecor: waiting for another run to finish with DALVECOR.LOG\n");
-    }
   }
-  const std::string history = together.Read("DALVECOR.LOG");
-  ASSERT_EQ(history.size(), expected.size());
-  ASSERT_TRUE(history == expected) << "the history differs from that of runs one at a time";
+  ExpectTookTurns(results, together.Read("DALVECOR.LOG"), expected);
   EXPECT_TRUE(together.Exists(kRunLockFile));
 }
 
