@@ -182,8 +182,16 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
   if (held.full_name == forms.full_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
+    // Where the volume keeps times finer than FAT's, every change of the
+    // file moves its change time on: of its bytes, its access, and of any
+    // of its names (an entry renamed, removed, linked, or another file
+    // renamed over it), so a look at the held handle tells all that a look
+    // at its name would, at less cost. Elsewhere the name is looked at.
     FileIdentity reached;
-    serves = file_system_.IdentifyName(held.entry, &reached).ok() && reached == held_.identity;
+    const HostResult looked = VolumeTimes() == platform::TimesKept::kFiner
+                                  ? file_system_.Identify(held.handle, &reached)
+                                  : file_system_.IdentifyName(held.entry, &reached);
+    serves = looked.ok() && reached == held_.identity;
     if (serves && held.entry != forms.preferred) {
       FileIdentity upper_case;
       serves = file_system_.IdentifyName(forms.preferred, &upper_case).condition ==

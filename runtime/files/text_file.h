@@ -22,9 +22,9 @@
 // the first byte; either way it ends as a whole pass would.
 //
 // The run note's file (the history) keeps its host file open from its close
-// to the next opening of its name (HeldFile below), which takes it when the
-// name still reaches it as this run left it: the program still opens and
-// closes it for every elapsed line, but the host is asked only for looks.
+// to the next opening of its name (HeldFile below), which takes it when it
+// is as this run left it: the program still opens and closes it for every
+// elapsed line, but the host is asked only for looks.
 //
 //   files.OpenForReading("KENWALLO.LOG", 1);   // 53 when it is missing
 //   files.AtEnd(1) -> 0, or -1 at the end or the first Ctrl-Z; ReadLine(1) -> "abc"
@@ -197,9 +197,11 @@ class TextFiles {
   // The noted file's host file (the history's), held open between its
   // closing and the next opening of its name, so that a run opens it by
   // name once and not twice an elapsed line. The next opening takes it when
-  // the name still reaches it and it is as this run left it (the same file,
-  // size and times: any write, cut, rename, link or change of access by
-  // another moves them on), and, for an entry not in upper case, the
+  // the name still reaches it (where the volume's times mark every change
+  // of the file's names, the held handle's look tells so) and it is as this
+  // run left it (the same file, size and times: any write, cut, rename, link
+  // or change of access by another moves them on), and, for an entry not in
+  // upper case, the
   // upper-case entry is still missing; else it is let go and the name opened
   // as usual. Only files whose identity the host tells apart are held.
   // The held file keeps the table's entry it left, names and all, so that

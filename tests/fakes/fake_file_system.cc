@@ -128,7 +128,15 @@ void FakeFileSystem::SetContents(const std::string& name, std::string bytes) {
 }
 
 void FakeFileSystem::Remove(const std::string& name) {
-  if (entries_.erase(name) == 0) Misuse("no " + name + " to remove");
+  auto found = entries_.find(name);
+  if (found == entries_.end()) {
+    Misuse("no " + name + " to remove");
+    return;
+  }
+  // The file loses a name: its change time moves on, as on a real volume,
+  // for whoever still holds it open.
+  found->second.node->changed_ns = (now_ns_ += 1000);
+  entries_.erase(found);
   EntriesChanged();
 }
 
@@ -480,6 +488,7 @@ HostResult FakeFileSystem::RemoveFile(const std::string& name) {
     return Answer(call, missing);
   }
   if (node->directory) return Answer(call, C::kAccessDenied);
+  node->changed_ns = (now_ns_ += 1000);
   entries_.erase(name);
   EntriesChanged();
   return {};

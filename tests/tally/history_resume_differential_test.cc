@@ -227,17 +227,31 @@ constexpr std::int64_t kNoRead = -1;
 // each opening for reading, or kNoRead. A pass reads whole blocks; the look
 // back for a cut record reads less, and the opening of the end's sync is no
 // pass. An opening by name shows in an open for reading; one that takes the
-// held history, in the look at its name that follows a write (the record's
-// opening, the next look, ends the pass).
-std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
+// held history, in the look at it that follows a write (the record's
+// opening, the next look, ends the pass). The looks are at its name, or,
+// with `looks_at_handle`, at its handle: there the first look after a write
+// is at what was written, and the first after an open is the opening's own.
+std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs, bool looks_at_handle) {
   std::vector<std::int64_t> starts;
   bool awaiting = false;
   bool held = false;  // the pass awaited took the held file, so far
   bool wrote = false;
+  bool written_unlooked = false;
+  bool opened_unlooked = false;
   for (const FakeCall& call : fs.calls()) {
     if (call.name != kHistoryName) continue;
-    if (call.op == FakeOp::kWrite) wrote = true;
-    if (call.op == FakeOp::kIdentifyName) {
+    if (call.op == FakeOp::kWrite) wrote = written_unlooked = true;
+    bool look_at_held = call.op == FakeOp::kIdentifyName;
+    if (call.op == FakeOp::kIdentify) {
+      if (written_unlooked) {
+        written_unlooked = false;
+      } else if (opened_unlooked) {
+        opened_unlooked = false;
+      } else {
+        look_at_held = looks_at_handle;
+      }
+    }
+    if (look_at_held) {
       if (awaiting) {
         starts.push_back(kNoRead);
         awaiting = false;
@@ -247,6 +261,7 @@ std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs) {
       }
     }
     if (call.op == FakeOp::kOpen) {
+      opened_unlooked = call.result == platform::HostCondition::kNone;
       awaiting =
           call.result == platform::HostCondition::kNone && call.mode == platform::OpenMode::kRead;
       held = false;
@@ -277,18 +292,28 @@ struct Tampering {
   std::function<void(FakeFileSystem&)> change;
 };
 
-enum class FileIds { kGiven, kNone };
+// The hosts the history is read on: one that gives file ids, on a volume
+// that does not say what it keeps of times (the held history is looked at by
+// name), the same on a volume of finer times than FAT's (looked at through
+// its handle), and one that gives no ids.
+enum class FileIds { kGiven, kGivenFineTimes, kNone };
 
-constexpr FileIds kHosts[] = {FileIds::kGiven, FileIds::kNone};
+constexpr FileIds kHosts[] = {FileIds::kGiven, FileIds::kGivenFineTimes, FileIds::kNone};
 
 const char* HostName(FileIds ids) {
-  return ids == FileIds::kGiven ? "a host with file ids" : "a host with no file ids";
+  switch (ids) {
+    case FileIds::kGiven: return "a host with file ids";
+    case FileIds::kGivenFineTimes: return "a host with file ids and fine times";
+    case FileIds::kNone: break;
+  }
+  return "a host with no file ids";
 }
 
 Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tampering = nullptr,
                 FileIds ids = FileIds::kGiven) {
   FakeHost host;
   if (ids == FileIds::kNone) host.fs.GiveNoFileIndexes();
+  if (ids == FileIds::kGivenFineTimes) host.fs.SetVolumeTimes(platform::TimesKept::kFiner);
   host.fs.AddFile(kLogName, w.log);
   if (w.history) host.fs.AddFile(kHistoryName, *w.history);
   Outcome out;
@@ -305,7 +330,7 @@ Outcome RunOver(const Workload& w, HistoryReading reading, const Tampering* tamp
   out.status = RunDalvecor(h);
   out.screen = host.console.output;
   if (host.fs.Exists(kHistoryName)) out.history = host.fs.Contents(kHistoryName);
-  out.pass_starts = PassStarts(host.fs);
+  out.pass_starts = PassStarts(host.fs, ids == FileIds::kGivenFineTimes);
   for (const FakeCall& call : host.fs.CallsOf(FakeOp::kOpen, kHistoryName)) {
     out.openings_by_name += call.result == platform::HostCondition::kNone;
   }
@@ -429,7 +454,7 @@ TEST(HistoryResumeDifferentialTest, AChangeBehindTheProgramsBackIsNoticed) {
     for (const auto& when : moments) {
       for (const Change& c : changes) {
         if (when.moment == Moment::kDuringAppend && c.keeps_size) continue;
-        if (c.keeps_times && ids == FileIds::kGiven) continue;
+        if (c.keeps_times && ids != FileIds::kNone) continue;
         SCOPED_TRACE(std::string(c.name) + ", " + when.name + ", " + HostName(ids));
         const Tampering tampering{when.moment, [&c](FakeFileSystem& fs) {
                                     std::string changed = c.change(fs.Contents(kHistoryName));
@@ -504,15 +529,24 @@ TEST(HistoryResumeDifferentialTest, AHeldHistoryThatAnotherChangedIsOpenedByName
        [&old](FakeFileSystem& fs) { fs.SetContents(kHistoryName, old); }},
       {"written again with the same bytes",
        [](FakeFileSystem& fs) { fs.SetContents(kHistoryName, fs.Contents(kHistoryName)); }},
+      {"renamed away, another file with the same bytes put in its place",
+       [](FakeFileSystem& fs) {
+         const std::string bytes = fs.Contents(kHistoryName);
+         fs.Link(kHistoryName, "DALVECOR.OLD");
+         fs.Remove(kHistoryName);
+         fs.AddFile(kHistoryName, bytes);
+       }},
   };
-  for (const auto& c : changes) {
-    SCOPED_TRACE(c.name);
-    const Tampering tampering{Moment::kAfterAppend, c.change};
-    const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering);
-    ExpectSame(resumed, RunOver(w, HistoryReading::kFullReread, &tampering));
-    // After the change: the read and the record by name, then held again.
-    EXPECT_EQ(resumed.openings_by_name, 4);
-    EXPECT_EQ(resumed.writes.size(), 4u);
+  for (const FileIds ids : {FileIds::kGiven, FileIds::kGivenFineTimes}) {
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + HostName(ids));
+      const Tampering tampering{Moment::kAfterAppend, c.change};
+      const Outcome resumed = RunOver(w, HistoryReading::kResume, &tampering, ids);
+      ExpectSame(resumed, RunOver(w, HistoryReading::kFullReread, &tampering, ids));
+      // After the change: the read and the record by name, then held again.
+      EXPECT_EQ(resumed.openings_by_name, 4);
+      EXPECT_EQ(resumed.writes.size(), 4u);
+    }
   }
 }
 

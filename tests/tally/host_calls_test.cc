@@ -1,6 +1,7 @@
 // The host calls an elapsed line costs once a run is under way: the history's
 // host file is held open between its openings, and each opening only looks
-// that its name still reaches the file as the run left it; nothing more is
+// that its name still reaches the file as the run left it (at the name, or
+// at the held handle where the volume's times tell every change); nothing more is
 // asked of the host than that, the record's write and its look. Counted as
 // the difference between a run over a log of eight elapsed lines and one
 // over four, so that what the first lines and the run's end cost drops out.
@@ -31,8 +32,9 @@ std::string LogOf(int elapsed_lines) {
 struct Counts {
   std::size_t of[static_cast<int>(FakeOp::kSyncDirectory) + 1] = {};
 };
-Counts RunOver(int elapsed_lines, const std::string& history) {
+Counts RunOver(int elapsed_lines, const std::string& history, platform::TimesKept times) {
   FakeHost host;
+  host.fs.SetVolumeTimes(times);
   host.fs.SetTime(kStart);
   host.fs.AddFile("KENWALLO.LOG", LogOf(elapsed_lines));
   if (!history.empty()) host.fs.AddFile(history, "Dalvecor - Written By Varnoth\r\n");
@@ -44,24 +46,36 @@ Counts RunOver(int elapsed_lines, const std::string& history) {
 }
 
 TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNeed) {
+  using platform::TimesKept;
   const struct {
     const char* what;
     std::string history;
+    TimesKept times;
     int opens, identifies, closes, writes, reads, name_looks, lists;
   } cases[] = {
       // Read opening: a look at the name (the bytes are in hand, the end is
       // the size the look gave). Record: a look at the name, the write, a
       // look at the file written.
-      {"a history the run began", "", 0, 1, 0, 1, 0, 2, 0},
-      {"a history in upper case", "DALVECOR.LOG", 0, 1, 0, 1, 0, 2, 0},
+      {"a history the run began", "", TimesKept::kUnknown, 0, 1, 0, 1, 0, 2, 0},
+      {"a history in upper case", "DALVECOR.LOG", TimesKept::kUnknown, 0, 1, 0, 1, 0, 2, 0},
       // Each opening also looks that the upper-case entry is still missing;
       // the directory is not listed.
-      {"a history in lower case", "dalvecor.log", 0, 1, 0, 1, 0, 4, 0},
+      {"a history in lower case", "dalvecor.log", TimesKept::kUnknown, 0, 1, 0, 1, 0, 4, 0},
+      // Where the volume's times tell every change of the file, the looks
+      // at the name are looks at the held handle.
+      {"a history the run began, fine times", "", TimesKept::kFiner, 0, 3, 0, 1, 0, 0, 0},
+      {"a history in upper case, fine times", "DALVECOR.LOG", TimesKept::kFiner, 0, 3, 0, 1, 0, 0,
+       0},
+      {"a history in lower case, fine times", "dalvecor.log", TimesKept::kFiner, 0, 3, 0, 1, 0, 2,
+       0},
+      // FAT's two-second times tell too little: the name is looked at.
+      {"a history in upper case, FAT's times", "DALVECOR.LOG", TimesKept::kTwoSeconds, 0, 1, 0, 1,
+       0, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Counts four = RunOver(4, c.history);
-    const Counts eight = RunOver(8, c.history);
+    const Counts four = RunOver(4, c.history, c.times);
+    const Counts eight = RunOver(8, c.history, c.times);
     const auto per_line = [&](FakeOp op) {
       const int i = static_cast<int>(op);
       return static_cast<double>(eight.of[i] - four.of[i]) / 4;

@@ -4,7 +4,8 @@
 // that follows it), after the n-th write to it (inside an append), or after
 // the n-th close of it opened for reading and writing (between an append and
 // the next read). While the program holds the file open between its openings
-// and only looks at its name, those moments come just before the look that
+// and only looks at it (at its name, or at its handle where the volume's
+// times tell every change), those moments come just before the look that
 // begins the append (after a read) or the next read (after a write). Every
 // call goes on to the fake, which records them.
 //
@@ -64,19 +65,20 @@ class TamperingFileSystem : public platform::FileSystem {
   }
   platform::HostResult Identify(platform::FileHandle handle,
                                 platform::FileIdentity* identity) override {
+    if (modes_.count(handle) != 0) {
+      // The first look after a write is at what was written; any other is
+      // the look that begins an opening, as one at the name is.
+      if (phase_ == Phase::kWritten) {
+        phase_ = Phase::kWrittenLooked;
+      } else {
+        LookBeginsOpening();
+      }
+    }
     return fake_.Identify(handle, identity);
   }
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override {
-    if (name == name_) {
-      if (phase_ == Phase::kWritten) {
-        Count(Moment::kAfterAppend);
-        phase_ = Phase::kReading;
-      } else if (phase_ == Phase::kReading) {
-        Count(Moment::kAfterRead);
-        phase_ = Phase::kAppending;
-      }
-    }
+    if (name == name_) LookBeginsOpening();
     return fake_.IdentifyName(name, identity);
   }
   platform::HostResult Sync(platform::FileHandle handle) override { return fake_.Sync(handle); }
@@ -97,7 +99,8 @@ class TamperingFileSystem : public platform::FileSystem {
       const platform::OpenMode mode = found->second;
       modes_.erase(found);
       if (mode == platform::OpenMode::kRead) Count(Moment::kAfterRead);
-      if (mode == platform::OpenMode::kReadWrite && phase_ == Phase::kWritten) {
+      if (mode == platform::OpenMode::kReadWrite &&
+          (phase_ == Phase::kWritten || phase_ == Phase::kWrittenLooked)) {
         Count(Moment::kAfterAppend);
       }
       phase_ = Phase::kNone;
@@ -106,6 +109,17 @@ class TamperingFileSystem : public platform::FileSystem {
   }
 
  private:
+  // A look at the held file that begins its next opening: the read's after
+  // an append, the append's after a read.
+  void LookBeginsOpening() {
+    if (phase_ == Phase::kWritten || phase_ == Phase::kWrittenLooked) {
+      Count(Moment::kAfterAppend);
+      phase_ = Phase::kReading;
+    } else if (phase_ == Phase::kReading) {
+      Count(Moment::kAfterRead);
+      phase_ = Phase::kAppending;
+    }
+  }
   void Count(Moment moment) {
     if (moment == moment_ && ++seen_ == nth_) change_(fake_);
   }
@@ -117,9 +131,10 @@ class TamperingFileSystem : public platform::FileSystem {
   std::function<void(FakeFileSystem&)> change_;
   int seen_ = 0;
   std::map<platform::FileHandle, platform::OpenMode> modes_;
-  // Where the held file's openings stand: written to, opened for reading by
-  // a look at its name, then for the append by the next look.
-  enum class Phase { kNone, kWritten, kReading, kAppending };
+  // Where the held file's openings stand: written to (and looked at since),
+  // opened for reading by a look at its name or handle, then for the append
+  // by the next look.
+  enum class Phase { kNone, kWritten, kWrittenLooked, kReading, kAppending };
   Phase phase_ = Phase::kNone;
 };
 
