@@ -165,9 +165,23 @@ void TextFiles::CloseAllFiles() {
   }
 }
 
+namespace {
+// Two changes of the same file less than this apart can have distinct
+// change times only where the host keeps them finer than its clock's tick
+// (a tick is a millisecond or more).
+constexpr std::int64_t kWellInsideATickNs = 500'000;
+}  // namespace
+
 bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileIdentity>& identity) {
   if (!file->holdable || !identity || !identity->Known() || !durability_.Notes(file->full_name)) {
     return false;
+  }
+  // A record written well inside a tick after the change before it, with a
+  // change time of its own: the host marks each change with a time of its
+  // own, so any change after this run's last look moves the time on.
+  const std::int64_t moved = identity->changed_ns - file->identity.changed_ns;
+  if (file->mode == Mode::kAppending && moved > 0 && moved < kWellInsideATickNs) {
+    change_times_tell_each_change_ = true;
   }
   LetHeldGo();
   held_.file = std::move(file);
@@ -182,15 +196,17 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
   if (held.full_name == forms.full_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
-    // Where the volume keeps times finer than FAT's, every change of the
-    // file moves its change time on: of its bytes, its access, and of any
-    // of its names (an entry renamed, removed, linked, or another file
-    // renamed over it), so a look at the held handle tells all that a look
-    // at its name would, at less cost. Elsewhere the name is looked at.
+    // On a local volume of times finer than FAT's, every change of the file
+    // moves its change time on: of its bytes, its access, and of any of its
+    // names (an entry renamed, removed, linked, or another file renamed over
+    // it), once the host gives each change a time of its own (see Hold). A
+    // look at the held handle then tells all that a look at its name would,
+    // at less cost. Elsewhere the name is looked at.
     FileIdentity reached;
-    const HostResult looked = VolumeTimes() == platform::TimesKept::kFiner
-                                  ? file_system_.Identify(held.handle, &reached)
-                                  : file_system_.IdentifyName(held.entry, &reached);
+    const bool by_handle =
+        change_times_tell_each_change_ && VolumeTimes() == platform::TimesKept::kFiner;
+    const HostResult looked = by_handle ? file_system_.Identify(held.handle, &reached)
+                                        : file_system_.IdentifyName(held.entry, &reached);
     serves = looked.ok() && reached == held_.identity;
     if (serves && held.entry != forms.preferred) {
       FileIdentity upper_case;

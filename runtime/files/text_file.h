@@ -201,9 +201,9 @@ class TextFiles {
   // of the file's names, the held handle's look tells so) and it is as this
   // run left it (the same file, size and times: any write, cut, rename, link
   // or change of access by another moves them on), and, for an entry not in
-  // upper case, the
-  // upper-case entry is still missing; else it is let go and the name opened
-  // as usual. Only files whose identity the host tells apart are held.
+  // upper case, the upper-case entry is still missing; else it is let go and
+  // the name opened as usual. Only files whose identity the host tells apart
+  // are held.
   // The held file keeps the table's entry it left, names and all, so that
   // the next opening takes the entry back as it was instead of copies.
   struct HeldFile {
@@ -375,6 +375,9 @@ class TextFiles {
   NameMemory name_memory_;
   std::optional<platform::TimesKept> volume_times_;
   HeldFile held_;
+  // This run has seen two of its records, written well inside a clock tick
+  // of each other, get change times of their own (Hold).
+  bool change_times_tell_each_change_ = false;
   std::unique_ptr<char[]> spare_block_;   // a reading block between openings
   std::unique_ptr<OpenFile> spare_file_;  // the entry last taken out, for the next
   std::array<std::unique_ptr<OpenFile>, kHighestFileNumber + 1> table_;

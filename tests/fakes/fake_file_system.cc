@@ -68,7 +68,7 @@ std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::NewNode(bool directory) {
 }
 
 void FakeFileSystem::Touch(Node& node) {
-  now_ns_ += 1000;
+  now_ns_ += time_step_ns_;
   node.modified_ns = now_ns_;
   node.changed_ns = now_ns_;
 }
@@ -105,7 +105,7 @@ void FakeFileSystem::Link(const std::string& existing, const std::string& name) 
   std::shared_ptr<Node> node = found->second.node;
   entries_[name] = Entry{node, next_order_++};
   EntriesChanged();
-  node->changed_ns = (now_ns_ += 1000);
+  node->changed_ns = (now_ns_ += time_step_ns_);
 }
 
 void FakeFileSystem::SymbolicLink(const std::string& existing, const std::string& name,
@@ -135,7 +135,7 @@ void FakeFileSystem::Remove(const std::string& name) {
   }
   // The file loses a name: its change time moves on, as on a real volume,
   // for whoever still holds it open.
-  found->second.node->changed_ns = (now_ns_ += 1000);
+  found->second.node->changed_ns = (now_ns_ += time_step_ns_);
   entries_.erase(found);
   EntriesChanged();
 }
@@ -148,7 +148,7 @@ void FakeFileSystem::SetAccess(const std::string& name, bool readable, bool writ
   }
   found->second.node->readable = readable;
   found->second.node->writable = writable;
-  found->second.node->changed_ns = (now_ns_ += 1000);
+  found->second.node->changed_ns = (now_ns_ += time_step_ns_);
 }
 
 void FakeFileSystem::ForgetFileIndex(const std::string& name) {
@@ -488,7 +488,7 @@ HostResult FakeFileSystem::RemoveFile(const std::string& name) {
     return Answer(call, missing);
   }
   if (node->directory) return Answer(call, C::kAccessDenied);
-  node->changed_ns = (now_ns_ += 1000);
+  node->changed_ns = (now_ns_ += time_step_ns_);
   entries_.erase(name);
   EntriesChanged();
   return {};

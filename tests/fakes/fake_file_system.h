@@ -110,6 +110,10 @@ class FakeFileSystem : public platform::FileSystem {
   // stores what fits and reports kDiskFull.
   void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
   void SetTime(std::int64_t ns) { now_ns_ = ns; }
+  // How far the clock moves for each change made (by default a
+  // microsecond, as on a host that gives each change a time of its own; a
+  // tick of milliseconds for one of coarse times).
+  void SetTimeStep(std::int64_t ns) { time_step_ns_ = ns; }
   // What CurrentVolumeTimes says; by default that the host would not say.
   void SetVolumeTimes(platform::TimesKept kept) { volume_times_ = kept; }
   // How often a run has asked what the volume keeps.
@@ -233,6 +237,7 @@ class FakeFileSystem : public platform::FileSystem {
   bool no_file_indexes_ = false;
   std::function<void(const std::string&)> misuse_handler_;
   std::int64_t now_ns_ = 1'600'000'000'000'000'000;
+  std::int64_t time_step_ns_ = 1000;
   platform::TimesKept volume_times_ = platform::TimesKept::kUnknown;
   int volume_looks_ = 0;
   std::uint64_t next_inode_ = 100;

@@ -17,6 +17,8 @@ namespace {
 
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr std::int64_t kStart = 1'700'000'000 * kSecond;
+constexpr std::int64_t kMicrosecond = 1'000;
+constexpr std::int64_t kTick = 4'000'000;
 
 std::string LogOf(int elapsed_lines) {
   std::string log;
@@ -32,9 +34,11 @@ std::string LogOf(int elapsed_lines) {
 struct Counts {
   std::size_t of[static_cast<int>(FakeOp::kSyncDirectory) + 1] = {};
 };
-Counts RunOver(int elapsed_lines, const std::string& history, platform::TimesKept times) {
+Counts RunOver(int elapsed_lines, const std::string& history, platform::TimesKept times,
+               std::int64_t time_step) {
   FakeHost host;
   host.fs.SetVolumeTimes(times);
+  host.fs.SetTimeStep(time_step);
   host.fs.SetTime(kStart);
   host.fs.AddFile("KENWALLO.LOG", LogOf(elapsed_lines));
   if (!history.empty()) host.fs.AddFile(history, "Dalvecor - Written By Varnoth\r\n");
@@ -51,31 +55,39 @@ TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNee
     const char* what;
     std::string history;
     TimesKept times;
+    std::int64_t time_step;
     int opens, identifies, closes, writes, reads, name_looks, lists;
   } cases[] = {
       // Read opening: a look at the name (the bytes are in hand, the end is
       // the size the look gave). Record: a look at the name, the write, a
       // look at the file written.
-      {"a history the run began", "", TimesKept::kUnknown, 0, 1, 0, 1, 0, 2, 0},
-      {"a history in upper case", "DALVECOR.LOG", TimesKept::kUnknown, 0, 1, 0, 1, 0, 2, 0},
+      {"a history the run began", "", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1, 0, 2, 0},
+      {"a history in upper case", "DALVECOR.LOG", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1,
+       0, 2, 0},
       // Each opening also looks that the upper-case entry is still missing;
       // the directory is not listed.
-      {"a history in lower case", "dalvecor.log", TimesKept::kUnknown, 0, 1, 0, 1, 0, 4, 0},
-      // Where the volume's times tell every change of the file, the looks
-      // at the name are looks at the held handle.
-      {"a history the run began, fine times", "", TimesKept::kFiner, 0, 3, 0, 1, 0, 0, 0},
-      {"a history in upper case, fine times", "DALVECOR.LOG", TimesKept::kFiner, 0, 3, 0, 1, 0, 0,
-       0},
-      {"a history in lower case, fine times", "dalvecor.log", TimesKept::kFiner, 0, 3, 0, 1, 0, 2,
-       0},
-      // FAT's two-second times tell too little: the name is looked at.
-      {"a history in upper case, FAT's times", "DALVECOR.LOG", TimesKept::kTwoSeconds, 0, 1, 0, 1,
-       0, 2, 0},
+      {"a history in lower case", "dalvecor.log", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1,
+       0, 4, 0},
+      // Where the volume's times mark every change, the looks at the name
+      // are looks at the held handle.
+      {"a history the run began, fine times", "", TimesKept::kFiner, kMicrosecond, 0, 3, 0, 1, 0,
+       0, 0},
+      {"a history in upper case, fine times", "DALVECOR.LOG", TimesKept::kFiner, kMicrosecond, 0,
+       3, 0, 1, 0, 0, 0},
+      {"a history in lower case, fine times", "dalvecor.log", TimesKept::kFiner, kMicrosecond, 0,
+       3, 0, 1, 0, 2, 0},
+      // A volume of fine times on a host that marks changes by its clock's
+      // tick, and FAT's two-second times, tell too little: the name is
+      // looked at.
+      {"a history in upper case, times by the tick", "DALVECOR.LOG", TimesKept::kFiner, kTick, 0,
+       1, 0, 1, 0, 2, 0},
+      {"a history in upper case, FAT's times", "DALVECOR.LOG", TimesKept::kTwoSeconds,
+       kMicrosecond, 0, 1, 0, 1, 0, 2, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Counts four = RunOver(4, c.history, c.times);
-    const Counts eight = RunOver(8, c.history, c.times);
+    const Counts four = RunOver(4, c.history, c.times, c.time_step);
+    const Counts eight = RunOver(8, c.history, c.times, c.time_step);
     const auto per_line = [&](FakeOp op) {
       const int i = static_cast<int>(op);
       return static_cast<double>(eight.of[i] - four.of[i]) / 4;
