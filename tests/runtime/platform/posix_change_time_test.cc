@@ -3,8 +3,8 @@
 // held history needs no look at its name. Made on the volume the tests run
 // on, which the program would take for one of those (it says so, or the
 // case is skipped).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -56,8 +56,7 @@ TEST_F(PosixChangeTimeTest, EveryChangeOfTheHeldFilesNamesShowsAtItsHandle) {
     std::function<int()> change;
   } changes[] = {
       {"renamed away", [] { return ::rename("DALVECOR.LOG", "DALVECOR.OLD"); }},
-      {"another file renamed over its name",
-       [] { return ::rename("OTHER.LOG", "DALVECOR.LOG"); }},
+      {"another file renamed over its name", [] { return ::rename("OTHER.LOG", "DALVECOR.LOG"); }},
       {"removed", [] { return ::unlink("DALVECOR.LOG"); }},
       {"linked under another name", [] { return ::link("DALVECOR.LOG", "LINK.LOG"); }},
   };
