@@ -74,11 +74,25 @@ bool HasWholeHead(std::string_view line) {
                              [line](std::size_t at) { return HasHeadShape(line.data(), at); });
 }
 
-// Two searches of one byte each: find_first_of would search the two bytes
-// afresh for every byte of the line.
-bool HoldsLineEndByte(std::string_view bytes) {
-  return std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
-         std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
+// One pass for the two bytes: find_first_of would search the two bytes
+// afresh for every byte of the line, two searches would read it twice.
+bool HoldsLineEndByte(std::string_view bytes) { return AnyByteOf(bytes, '\r', '\n'); }
+
+// Whether " Minutes and" stands anywhere in `bytes`. Its leading space
+// stands at every word of a total line, and the search for a pattern stops
+// at each place its first byte stands: the rest of the words are sought
+// instead, the first of them 'M', which stands once, and each place they
+// stand is taken only with the space before it. Every place of the whole
+// words is a place of the rest with a space before, and the other way round.
+bool HoldsMinutesAnd(std::string_view bytes) {
+  static_assert(kMinutesAnd.front() == ' ');
+  constexpr std::string_view kRest = kMinutesAnd.substr(1);
+  for (std::size_t from = 1;; ++from) {
+    const std::size_t rest = bytes.find(kRest, from);
+    if (rest == std::string_view::npos) return false;
+    if (bytes[rest - 1] == ' ') return true;
+    from = rest;
+  }
 }
 
 // Where `mark` first stands in the line, moved by `shift`, as a single.
@@ -132,7 +146,7 @@ bool IsWholeTotalLine(std::string_view line) {
   if (!line.ends_with(kSeconds) || HoldsLineEndByte(line)) return false;
   const std::string_view between =
       line.substr(kTotalHead.size(), line.size() - kTotalHead.size() - kSeconds.size());
-  return between.find(kMinutesAnd) != std::string_view::npos;
+  return HoldsMinutesAnd(between);
 }
 
 float MinutesStart(const Text& line) { return Position(line, kMinutesStartMark, 2); }

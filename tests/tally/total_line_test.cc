@@ -83,8 +83,13 @@ TEST(TotalLineTest, AWholeTotalLineIsOneOfItsShape) {
       "07-04-1995 13:05:09     TOTAL TIME =Minutes and Seconds",
       "07-04-1995 13:05:09     TOTAL TIME = Minutes andSeconds",
       "07-04-1995 13:05:09     TOTAL TIME = Minutes an Seconds",
+      // The words' space is their own: the rest of them after another byte
+      // is not the words, unless they stand again.
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes and Seconds",
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes andMinutes and Seconds",
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes and Minutes and Seconds",
   };
-  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/'};
+  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/', 'a'};
   std::mt19937 random(19950704);
   for (const std::string& line : lines) {
     EXPECT_EQ(IsWholeTotalLine(line), has_shape(line)) << line;
