@@ -176,24 +176,34 @@ void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line
   const NumberLengths lengths = PutTotalTextWithLengths(total, at, text_length);
   line.assign(bytes, kHead + text_length);
 
-  // Positions from 1, as the parse takes them; each well inside 16 bits.
-  const std::size_t equals = kHead + kTotalTime.size();
-  const std::size_t minutes_words = equals + lengths.minutes;
+  // Where each piece begins, counted from 0: the minutes' text just after
+  // the "=", whose position from 1 is therefore `minutes_text`; the middle
+  // words, whose "Min" stands at position minutes_words + 2 and whose "and"
+  // at minutes_words + 10, 9 bytes further; the seconds' text; the last
+  // words, whose "Sec" stands at seconds_words + 2. Each well inside 16 bits.
+  const std::size_t minutes_text = kHead + kTotalTime.size();
+  const std::size_t minutes_words = minutes_text + lengths.minutes;
   const std::size_t seconds_text = minutes_words + kMinutesAnd.size();
   const std::size_t seconds_words = seconds_text + lengths.seconds;
+  static_assert(kMinutesAnd.substr(1, 3) == "Min" && kMinutesAnd.substr(9) == "and");
+  static_assert(kSeconds.substr(1, 3) == "Sec");
   const auto at_position = [](std::size_t position, int shift) {
     return static_cast<float>(static_cast<int>(position) + shift);
   };
-  made.line.assign(line);
-  made.minutes_start = at_position(equals, 2);
+  // No line is known while it is being made: a failure on the way leaves
+  // none.
+  made.line.clear();
+  made.minutes_start = at_position(minutes_text, 2);
   made.minutes_end = at_position(minutes_words + 2, -1);
-  made.seconds_start = at_position(minutes_words + kMinutesAnd.size() - 2, 4);
+  made.seconds_start = at_position(minutes_words + 10, 4);
   made.seconds_end = at_position(seconds_words + 2, -1);
   // The numbers the parse takes: each text but its first byte, the sign
   // column.
-  made.minutes_known = PlainDigitsValue(bytes + equals + 1, lengths.minutes - 1, made.minutes);
+  made.minutes_known =
+      PlainDigitsValue(bytes + minutes_text + 1, lengths.minutes - 1, made.minutes);
   made.seconds_known =
       PlainDigitsValue(bytes + seconds_text + 1, lengths.seconds - 1, made.seconds);
+  made.line.assign(line);
 }
 
 bool CouldBeginTotalLine(std::string_view bytes) {
