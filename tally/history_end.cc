@@ -41,14 +41,14 @@ bool LooksConvertedToLf(std::string_view text) {
 // its own, ended by CR LF and begun by CR LF or the text's start, and that
 // item is the header line or a whole total line (neither holds a CR or an
 // LF, so no other line end stands in the bytes looked at).
-bool IsLastLineAnchor(const TextTail& tail, std::string_view last_item) {
+bool IsLastLineAnchor(const TextTail& tail, std::string_view last_item, bool known_whole) {
   std::string_view text = tail.bytes;
   if (!text.ends_with("\r\n")) return false;
   text.remove_suffix(2);
   if (!text.ends_with(last_item)) return false;
   text.remove_suffix(last_item.size());
   if (!(text.ends_with("\r\n") || (text.empty() && tail.whole))) return false;
-  return last_item == kHeaderLine || IsWholeTotalLine(last_item);
+  return known_whole || last_item == kHeaderLine || IsWholeTotalLine(last_item);
 }
 
 }  // namespace
@@ -60,12 +60,17 @@ HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item) {
 }
 
 void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item, HistoryEnd& end) {
+  ReadHistoryEndInto(tail, last_item, false, end);
+}
+
+void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item,
+                        bool last_item_known_whole, HistoryEnd& end) {
   Text anchor_memory = std::move(end.anchor_line);
   anchor_memory.clear();
   end = HistoryEnd{};
   end.anchor_line = std::move(anchor_memory);
   const std::string_view text = tail.bytes;
-  if (IsLastLineAnchor(tail, last_item)) {
+  if (IsLastLineAnchor(tail, last_item, last_item_known_whole)) {
     // What the walk back below finds for such an end, without the walk.
     end.ctrl_z_before_append_window = tail.ctrl_z_before_append_window;
     if (last_item == kHeaderLine) {

@@ -64,6 +64,11 @@ HistoryEnd ReadHistoryEnd(const TextTail& tail, std::string_view last_item);
 // The same, into `end`, whose anchor line's memory is reused: the
 // previous-total read looks at the end for every elapsed line.
 void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item, HistoryEnd& end);
+// The same, told that the last item is a whole total line (one this program
+// made, whose shape is known from its making): the same end, found without
+// looking at that item's shape again.
+void ReadHistoryEndInto(const TextTail& tail, std::string_view last_item,
+                        bool last_item_known_whole, HistoryEnd& end);
 
 }  // namespace dalvecor
 

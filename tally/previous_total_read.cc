@@ -32,6 +32,12 @@ void StandAnchor(ProgramState& state, ProgramState::AnchorUse use) {
   }
 }
 
+// What was known of the last item as it was made, when it is the total line
+// made last.
+const MadeTotalLine* MadeLine(const ProgramState& state) {
+  return state.last_item_made ? &state.made_total_line : nullptr;
+}
+
 }  // namespace
 
 void StandAnchorForFailure(Control& control, ProgramState& state) {
@@ -97,7 +103,9 @@ void AddPreviousTotalRead(ProgramServices& services, ProgramState& state) {
   control.Statement(0x0242, [&services, &state] {
     const std::size_t near = state.last_item.size() + 4;
     services.files.ReadTextTailInto(2, near, state.history_tail);
-    ReadHistoryEndInto(state.history_tail, state.last_item, state.history_end);
+    // A total line this program made is whole by its making.
+    const bool made = IsMadeTotalLine(state.last_item, state.made_total_line);
+    ReadHistoryEndInto(state.history_tail, state.last_item, made, state.history_end);
     if (!state.history_end.last_item_is_anchor) {
       services.files.ReadTextTailInto(2, kCutRecordLookBack, state.history_tail);
       ReadHistoryEndInto(state.history_tail, state.last_item, state.history_end);
@@ -135,20 +143,28 @@ void AddPreviousTotalRead(ProgramServices& services, ProgramState& state) {
     return SameText(state.last_item, HeaderLineText()) ? Flow::GoTo(kSummation) : Flow::Next();
   });
   control.Label(kParse);
-  // The parse: each position as an integer, held as a single.
-  control.Statement(0x0270, [&state] { state.minutes_start = MinutesStart(state.last_item); });
-  control.Statement(0x0280, [&state] { state.minutes_end = MinutesEnd(state.last_item); });
-  control.Statement(0x0290, [&state] { state.seconds_start = SecondsStart(state.last_item); });
-  control.Statement(0x02A0, [&state] { state.seconds_end = SecondsEnd(state.last_item); });
+  // The parse: each position as an integer, held as a single. The last item
+  // is most often the total line the previous elapsed line made, whose
+  // positions and numbers were known as it was made.
+  control.Statement(0x0270, [&state] {
+    state.last_item_made = IsMadeTotalLine(state.last_item, state.made_total_line);
+    state.minutes_start = MinutesStart(state.last_item, MadeLine(state));
+  });
+  control.Statement(0x0280,
+                    [&state] { state.minutes_end = MinutesEnd(state.last_item, MadeLine(state)); });
+  control.Statement(
+      0x0290, [&state] { state.seconds_start = SecondsStart(state.last_item, MadeLine(state)); });
+  control.Statement(0x02A0,
+                    [&state] { state.seconds_end = SecondsEnd(state.last_item, MadeLine(state)); });
   // The minutes are stored before the seconds are taken, so a failure of the
   // seconds keeps the minutes just read.
   control.Statement(0x02B0, [&state] {
-    state.previous_total.minutes =
-        StoreSingle(NumberBetween(state.last_item, state.minutes_start, state.minutes_end));
+    state.previous_total.minutes = StoreSingle(
+        MinutesBetween(state.last_item, state.minutes_start, state.minutes_end, MadeLine(state)));
   });
   control.Statement(0x02C0, [&state] {
-    state.previous_total.seconds =
-        StoreSingle(NumberBetween(state.last_item, state.seconds_start, state.seconds_end));
+    state.previous_total.seconds = StoreSingle(
+        SecondsBetween(state.last_item, state.seconds_start, state.seconds_end, MadeLine(state)));
   });
   control.Statement(0x02C8, [&state] {
     if (state.anchor_use == ProgramState::AnchorUse::kStanding ||

@@ -27,6 +27,11 @@ struct ProgramState {
   float minutes_end = 0;
   float seconds_start = 0;
   float seconds_end = 0;
+  // The last item is the total line the summation made last, as the parse
+  // found at its first position: the rest of the parse takes what was known
+  // of that line as it was made. The parse's later statements are reached
+  // only from its first.
+  bool last_item_made = false;
   // What the end of the history's text said at this elapsed line's read,
   // and the bytes of the look back it came from (kept between elapsed lines
   // only so that their memory serves the next look).
@@ -61,6 +66,8 @@ struct ProgramState {
   int field_checked_line = 0;
   RunningTotal new_total;
   Text total_line;
+  // What the next read's parse will find in the total line last made.
+  MadeTotalLine made_total_line;
 
   // The record append's: "QUAV: " and the elapsed line.
   Text log_copy;

@@ -75,7 +75,7 @@ void AddSummation(ProgramServices& services, ProgramState& state) {
   });
   control.Statement(0x0350, [&state] { CarryOnce(state.new_total); });
   control.Statement(0x0360, [&services, &state] {
-    MakeTotalLine(services.clock, state.new_total, state.total_line);
+    MakeTotalLine(services.clock, state.new_total, state.total_line, state.made_total_line);
   });
   // Never write a record that this program could not read back: the
   // history would be stuck on it for every later run.

@@ -74,11 +74,25 @@ bool HasWholeHead(std::string_view line) {
                              [line](std::size_t at) { return HasHeadShape(line.data(), at); });
 }
 
-// Two searches of one byte each: find_first_of would search the two bytes
-// afresh for every byte of the line.
-bool HoldsLineEndByte(std::string_view bytes) {
-  return std::memchr(bytes.data(), '\r', bytes.size()) != nullptr ||
-         std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
+// One pass for the two bytes: find_first_of would search the two bytes
+// afresh for every byte of the line, two searches would read it twice.
+bool HoldsLineEndByte(std::string_view bytes) { return AnyByteOf(bytes, '\r', '\n'); }
+
+// Whether " Minutes and" stands anywhere in `bytes`. Its leading space
+// stands at every word of a total line, and the search for a pattern stops
+// at each place its first byte stands: the rest of the words are sought
+// instead, the first of them 'M', which stands once, and each place they
+// stand is taken only with the space before it. Every place of the whole
+// words is a place of the rest with a space before, and the other way round.
+bool HoldsMinutesAnd(std::string_view bytes) {
+  static_assert(kMinutesAnd.front() == ' ');
+  constexpr std::string_view kRest = kMinutesAnd.substr(1);
+  for (std::size_t from = 1;; ++from) {
+    const std::size_t rest = bytes.find(kRest, from);
+    if (rest == std::string_view::npos) return false;
+    if (bytes[rest - 1] == ' ') return true;
+    from = rest;
+  }
 }
 
 // Where `mark` first stands in the line, moved by `shift`, as a single.
@@ -86,35 +100,110 @@ float Position(const Text& line, std::string_view mark, std::int16_t shift) {
   return Int16ToSingle(AddInt16(FindText(line, mark), shift));
 }
 
-}  // namespace
+// The lengths of the two numbers' texts in a total text.
+struct NumberLengths {
+  std::size_t minutes;
+  std::size_t seconds;
+};
 
-std::size_t PutTotalText(const RunningTotal& total, char* out) {
+NumberLengths PutTotalTextWithLengths(const RunningTotal& total, char* out, std::size_t& length) {
   char* at = out;
   const auto put = [&at](std::string_view bytes) {
     std::memcpy(at, bytes.data(), bytes.size());
     at += bytes.size();
   };
   put(kTotalTime);
-  at += FormatSingleInto(total.minutes, at);
+  NumberLengths lengths{};
+  lengths.minutes = FormatSingleInto(total.minutes, at);
+  at += lengths.minutes;
   put(kMinutesAnd);
-  at += FormatSingleInto(total.seconds, at);
+  lengths.seconds = FormatSingleInto(total.seconds, at);
+  at += lengths.seconds;
   put(kSeconds);
-  return static_cast<std::size_t>(at - out);
+  length = static_cast<std::size_t>(at - out);
+  return lengths;
+}
+
+// What the number reading gives for the `count` bytes from `from` when they
+// are plain digits, 1 to 15 of them: the whole number they spell, which a
+// double holds exactly (the reading's own first way). None for any other
+// bytes.
+bool PlainDigitsValue(const char* from, std::size_t count, double& value) {
+  if (count == 0 || count > 15) return false;
+  std::uint64_t whole = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!IsDigit(from[i])) return false;
+    whole = whole * 10 + static_cast<std::uint64_t>(from[i] - '0');
+  }
+  value = static_cast<double>(whole);
+  return true;
+}
+
+}  // namespace
+
+std::size_t PutTotalText(const RunningTotal& total, char* out) {
+  std::size_t length = 0;
+  PutTotalTextWithLengths(total, out, length);
+  return length;
+}
+
+void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line) {
+  MadeTotalLine made;
+  MakeTotalLine(clock, total, line, made);
 }
 
 // Built in one buffer: the line is under 90 bytes (a number's text is 13
 // bytes at most), far from the longest text, so no join along the way can
 // fail.
-void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line) {
-  char bytes[kDateTextLength + 1 + kTimeTextLength + kLongestTotalText];
+//
+// Where the parse's marks stand in it: the date and the time are digits,
+// '-', ':' and a space; the first words are "     TOTAL TIME =", the
+// number's text digits, '.', '+', '-', 'E' and spaces. So the first "="
+// ends the first words, and no "Min", "and" or "Sec" begins before the
+// words that hold them: each mark's first byte ('M' but in "TIME", 'a',
+// 'S') stands nowhere earlier, and "TIME" goes on with 'E'.
+void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line,
+                   MadeTotalLine& made) {
+  constexpr std::size_t kHead = kDateTextLength + 1 + kTimeTextLength;
+  char bytes[kHead + kLongestTotalText];
   char* at = bytes;
   PutDateText(clock, at);
   at += kDateTextLength;
   *at++ = ' ';
   PutTimeText(clock, at);
   at += kTimeTextLength;
-  at += PutTotalText(total, at);
-  line.assign(bytes, static_cast<std::size_t>(at - bytes));
+  std::size_t text_length = 0;
+  const NumberLengths lengths = PutTotalTextWithLengths(total, at, text_length);
+  line.assign(bytes, kHead + text_length);
+
+  // Where each piece begins, counted from 0: the minutes' text just after
+  // the "=", whose position from 1 is therefore `minutes_text`; the middle
+  // words, whose "Min" stands at position minutes_words + 2 and whose "and"
+  // at minutes_words + 10, 9 bytes further; the seconds' text; the last
+  // words, whose "Sec" stands at seconds_words + 2. Each well inside 16 bits.
+  const std::size_t minutes_text = kHead + kTotalTime.size();
+  const std::size_t minutes_words = minutes_text + lengths.minutes;
+  const std::size_t seconds_text = minutes_words + kMinutesAnd.size();
+  const std::size_t seconds_words = seconds_text + lengths.seconds;
+  static_assert(kMinutesAnd.substr(1, 3) == "Min" && kMinutesAnd.substr(9) == "and");
+  static_assert(kSeconds.substr(1, 3) == "Sec");
+  const auto at_position = [](std::size_t position, int shift) {
+    return static_cast<float>(static_cast<int>(position) + shift);
+  };
+  // No line is known while it is being made: a failure on the way leaves
+  // none.
+  made.line.clear();
+  made.minutes_start = at_position(minutes_text, 2);
+  made.minutes_end = at_position(minutes_words + 2, -1);
+  made.seconds_start = at_position(minutes_words + 10, 4);
+  made.seconds_end = at_position(seconds_words + 2, -1);
+  // The numbers the parse takes: each text but its first byte, the sign
+  // column.
+  made.minutes_known =
+      PlainDigitsValue(bytes + minutes_text + 1, lengths.minutes - 1, made.minutes);
+  made.seconds_known =
+      PlainDigitsValue(bytes + seconds_text + 1, lengths.seconds - 1, made.seconds);
+  made.line.assign(line);
 }
 
 bool CouldBeginTotalLine(std::string_view bytes) {
@@ -132,7 +221,7 @@ bool IsWholeTotalLine(std::string_view line) {
   if (!line.ends_with(kSeconds) || HoldsLineEndByte(line)) return false;
   const std::string_view between =
       line.substr(kTotalHead.size(), line.size() - kTotalHead.size() - kSeconds.size());
-  return between.find(kMinutesAnd) != std::string_view::npos;
+  return HoldsMinutesAnd(between);
 }
 
 float MinutesStart(const Text& line) { return Position(line, kMinutesStartMark, 2); }
@@ -145,6 +234,38 @@ double NumberBetween(const Text& line, float start, float end) {
   // The difference keeps full precision; it is not stored as a single first.
   const std::int16_t length = RoundToInt16(SubtractSingles(end, start));
   return ParseNumber(SliceView(line, first, length));
+}
+
+bool IsMadeTotalLine(const Text& line, const MadeTotalLine& made) {
+  return !made.line.empty() && line == made.line;
+}
+
+float MinutesStart(const Text& line, const MadeTotalLine* made) {
+  return made != nullptr ? made->minutes_start : MinutesStart(line);
+}
+float MinutesEnd(const Text& line, const MadeTotalLine* made) {
+  return made != nullptr ? made->minutes_end : MinutesEnd(line);
+}
+float SecondsStart(const Text& line, const MadeTotalLine* made) {
+  return made != nullptr ? made->seconds_start : SecondsStart(line);
+}
+float SecondsEnd(const Text& line, const MadeTotalLine* made) {
+  return made != nullptr ? made->seconds_end : SecondsEnd(line);
+}
+
+double MinutesBetween(const Text& line, float start, float end, const MadeTotalLine* made) {
+  if (made != nullptr && made->minutes_known && start == made->minutes_start &&
+      end == made->minutes_end) {
+    return made->minutes;
+  }
+  return NumberBetween(line, start, end);
+}
+double SecondsBetween(const Text& line, float start, float end, const MadeTotalLine* made) {
+  if (made != nullptr && made->seconds_known && start == made->seconds_start &&
+      end == made->seconds_end) {
+    return made->seconds;
+  }
+  return NumberBetween(line, start, end);
 }
 
 std::optional<RunningTotal> TotalOfItem(const Text& item) {

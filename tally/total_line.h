@@ -40,6 +40,28 @@ std::size_t PutTotalText(const RunningTotal& total, char* out);
 //     -> "03-15-1994 14:03:27     TOTAL TIME = 45 Minutes and 7 Seconds"
 void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line);
 
+// What the previous-total read's parse finds in a total line this program
+// made, worked out as it was made, where the parse's general way would have
+// to look for it: so the next elapsed line's read of that same line costs no
+// search. Every line made is a whole total line (IsWholeTotalLine). Known for the line's exact
+// bytes only: any other text, or none made yet (an empty line), is parsed the general way.
+struct MadeTotalLine {
+  Text line;
+  float minutes_start = 0;
+  float minutes_end = 0;
+  float seconds_start = 0;
+  float seconds_end = 0;
+  // A number is known where its text is plain digits, as it is for every
+  // whole count below ten million.
+  bool minutes_known = false;
+  bool seconds_known = false;
+  double minutes = 0;
+  double seconds = 0;
+};
+// MakeTotalLine, and what the parse will find in the line, into `made`.
+void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line,
+                   MadeTotalLine& made);
+
 // The longest total line a later read could take whole (a hand may make one
 // longer than the program writes): one byte short of the longest text.
 inline constexpr std::size_t kLongestTotalLine = kMaxTextLength - 1;
@@ -65,6 +87,19 @@ float SecondsEnd(const Text& line);
 // The number between two of those positions: 5 for a negative length, 13 or
 // 6 from the number reading.
 double NumberBetween(const Text& line, float start, float end);
+
+// Whether `line` is the line `made` was made for, byte for byte.
+bool IsMadeTotalLine(const Text& line, const MadeTotalLine& made);
+// The same, taken from `made` when it is given: only for the line it was
+// made for (IsMadeTotalLine), and for the numbers, only while the positions
+// are those found in it; otherwise as above. The same value, or error, for
+// every text.
+float MinutesStart(const Text& line, const MadeTotalLine* made);
+float MinutesEnd(const Text& line, const MadeTotalLine* made);
+float SecondsStart(const Text& line, const MadeTotalLine* made);
+float SecondsEnd(const Text& line, const MadeTotalLine* made);
+double MinutesBetween(const Text& line, float start, float end, const MadeTotalLine* made);
+double SecondsBetween(const Text& line, float start, float end, const MadeTotalLine* made);
 
 // The whole parse of one item, none for the header line; it raises what the
 // parse raises.

@@ -62,6 +62,32 @@ bool AnyControlByteOr(std::string_view bytes, char a, char b) {
 #endif
 }
 
+// As AnyControlByteOr looks, sixteen bytes at a time, fewer than sixteen
+// one by one.
+bool AnyByteOf(std::string_view bytes, char a, char b) {
+  const std::size_t n = bytes.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    const auto any_in = [&](const char* from) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i either =
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+      return _mm_movemask_epi8(either) != 0;
+    };
+    for (std::size_t at = 0; at + 16 < n; at += 16) {
+      if (any_in(bytes.data() + at)) return true;
+    }
+    return any_in(bytes.data() + n - 16);
+  }
+#endif
+  for (std::size_t at = 0; at < n; ++at) {
+    if (bytes[at] == a || bytes[at] == b) return true;
+  }
+  return false;
+}
+
 Text TailText(const Text& text, std::int16_t n) { return Text(TailView(text, n)); }
 
 Text SliceText(const Text& text, std::int16_t start, std::int16_t length) {

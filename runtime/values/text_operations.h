@@ -48,6 +48,10 @@ inline std::int16_t FindText(std::string_view text, std::string_view pattern) {
   return static_cast<std::int16_t>(found + 1);
 }
 
+// Whether `bytes` hold the byte a or the byte b, in one pass for the two:
+// AnyByteOf("ab\r\n", '\r', '\n') true, ("ab", '\r', '\n') false.
+bool AnyByteOf(std::string_view bytes, char a, char b);
+
 // Whether any byte of `bytes` is a control byte (0x00 to 0x1F) or is `a` or
 // `b`: AnyControlByteOr("a,b", ',', '"') true, ("a b", ',', '"') false.
 bool AnyControlByteOr(std::string_view bytes, char a, char b);

@@ -274,19 +274,24 @@ TEST(HistoryEndTest, TheLastLineAsAnchorAndTheEndsBesideIt) {
   };
   HistoryEnd end;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TextTail tail;
-    tail.bytes = c.bytes;
-    tail.whole = c.whole;
-    ReadHistoryEndInto(tail, c.last_item, end);
-    EXPECT_EQ(end.anchor, c.anchor);
-    EXPECT_EQ(end.anchor_line, c.anchor_line);
-    EXPECT_EQ(end.last_item_is_anchor, c.last_item_is_anchor);
-    EXPECT_EQ(end.record_cut_after_anchor, c.record_cut);
-    EXPECT_EQ(end.line_end_owed, c.line_end_owed);
-    EXPECT_EQ(end.bytes_after_anchor, c.after);
-    EXPECT_FALSE(end.lf_line_ends);
-    EXPECT_FALSE(end.ctrl_z_before_append_window);
+    // A last item known to be a whole total line (one the program made) is
+    // told so, and the end is the same.
+    for (const bool known_whole : {false, true}) {
+      if (known_whole && !IsWholeTotalLine(c.last_item)) continue;
+      SCOPED_TRACE(std::string(c.what) + (known_whole ? ", known whole" : ""));
+      TextTail tail;
+      tail.bytes = c.bytes;
+      tail.whole = c.whole;
+      ReadHistoryEndInto(tail, c.last_item, known_whole, end);
+      EXPECT_EQ(end.anchor, c.anchor);
+      EXPECT_EQ(end.anchor_line, c.anchor_line);
+      EXPECT_EQ(end.last_item_is_anchor, c.last_item_is_anchor);
+      EXPECT_EQ(end.record_cut_after_anchor, c.record_cut);
+      EXPECT_EQ(end.line_end_owed, c.line_end_owed);
+      EXPECT_EQ(end.bytes_after_anchor, c.after);
+      EXPECT_FALSE(end.lf_line_ends);
+      EXPECT_FALSE(end.ctrl_z_before_append_window);
+    }
   }
 }
 

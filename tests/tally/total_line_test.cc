@@ -13,9 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
+
+#include "tests/fakes/fake_clock.h"
 
 namespace dalvecor {
 namespace {
@@ -83,8 +89,13 @@ TEST(TotalLineTest, AWholeTotalLineIsOneOfItsShape) {
       "07-04-1995 13:05:09     TOTAL TIME =Minutes and Seconds",
       "07-04-1995 13:05:09     TOTAL TIME = Minutes andSeconds",
       "07-04-1995 13:05:09     TOTAL TIME = Minutes an Seconds",
+      // The words' space is their own: the rest of them after another byte
+      // is not the words, unless they stand again.
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes and Seconds",
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes andMinutes and Seconds",
+      "07-04-1995 13:05:09     TOTAL TIME =xMinutes and Minutes and Seconds",
   };
-  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/'};
+  const char bytes[] = {'0', '9', '-', ':', ' ', '=', 'M', 'S', 'x', '\r', '\n', '\0', '/', 'a'};
   std::mt19937 random(19950704);
   for (const std::string& line : lines) {
     EXPECT_EQ(IsWholeTotalLine(line), has_shape(line)) << line;
@@ -101,6 +112,103 @@ TEST(TotalLineTest, AWholeTotalLineIsOneOfItsShape) {
       EXPECT_EQ(IsWholeTotalLine(changed), has_shape(changed)) << "\"" << changed << "\"";
     }
   }
+}
+
+// What the making of a line knows of it is what the parse's general way
+// finds in it: for edge totals and fixed-seed random ones of every kind
+// (whole counts on both sides of ten million, fractions, negatives, huge
+// and tiny values, negative zero), at edge and random clock readings. A
+// whole count below ten million is known as a number, so the parse of the
+// lines the program writes takes no search and no number reading.
+TEST(TotalLineTest, WhatIsKnownOfAMadeLineIsWhatTheParseFinds) {
+  std::mt19937 random(19940315);
+  const auto random_single = [&random]() -> float {
+    switch (random() % 6) {
+      case 0: return static_cast<float>(random() % 10000000);
+      case 1: return static_cast<float>(random() % 100000000);
+      case 2: return -static_cast<float>(random() % 1000);
+      case 3: return static_cast<float>(random() % 100000) / 64.0f;
+      case 4: {
+        std::uint32_t bits = static_cast<std::uint32_t>(random());
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return std::isfinite(value) ? value : 1.5f;
+      }
+      default: return static_cast<float>(random() % 200) - 60.0f;
+    }
+  };
+  std::vector<RunningTotal> totals = {
+      {45, 7},     {0, 0},           {-0.0f, -0.0f},    {-5.5f, 60},    {9999999, 59},
+      {1e7f, 119}, {16777216, .25f}, {3.4e38f, 1e-45f}, {-3.4e38f, -7}, {.5f, 99999.99f}};
+  for (int i = 0; i < 20000; ++i) totals.push_back({random_single(), random_single()});
+  std::vector<platform::LocalInstant> instants = {
+      {1995, 7, 4, 13, 5, 9, 0}, {2026, 12, 31, 23, 59, 59, 99}, {99999, 123, -4, 100, -1, 0, 50}};
+  fakes::FakeClock clock(instants[0]);
+  MadeTotalLine made;
+  std::size_t known = 0;
+  for (std::size_t i = 0; i < totals.size(); ++i) {
+    const RunningTotal& total = totals[i];
+    platform::LocalInstant now = instants[i % instants.size()];
+    if (i >= instants.size()) now.second = static_cast<int>(random() % 60);
+    clock.Set(now);
+    Text line;
+    MakeTotalLine(clock, total, line, made);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(made.line, line);
+    EXPECT_TRUE(IsMadeTotalLine(line, made));
+    EXPECT_TRUE(IsWholeTotalLine(line));
+    const float minutes_start = MinutesStart(line);
+    const float minutes_end = MinutesEnd(line);
+    const float seconds_start = SecondsStart(line);
+    const float seconds_end = SecondsEnd(line);
+    EXPECT_EQ(made.minutes_start, minutes_start);
+    EXPECT_EQ(made.minutes_end, minutes_end);
+    EXPECT_EQ(made.seconds_start, seconds_start);
+    EXPECT_EQ(made.seconds_end, seconds_end);
+    const double minutes = NumberBetween(line, minutes_start, minutes_end);
+    const double seconds = NumberBetween(line, seconds_start, seconds_end);
+    // Bit for bit: a zero keeps its sign.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (made.minutes_known) {
+      EXPECT_TRUE(same(made.minutes, minutes));
+    }
+    if (made.seconds_known) {
+      EXPECT_TRUE(same(made.seconds, seconds));
+    }
+    EXPECT_TRUE(same(MinutesBetween(line, minutes_start, minutes_end, &made), minutes));
+    EXPECT_TRUE(same(SecondsBetween(line, seconds_start, seconds_end, &made), seconds));
+    const bool whole_count = [](float value) {
+      return std::fabs(value) < 1e7f && std::floor(value) == value;
+    }(total.minutes);
+    // (A value that rounds to a whole count at seven digits is known too.)
+    if (whole_count) {
+      EXPECT_TRUE(made.minutes_known) << total.minutes;
+    }
+    known += made.minutes_known && made.seconds_known ? 1 : 0;
+  }
+  EXPECT_GT(known, totals.size() / 10);
+}
+
+// The made line's knowledge is for its own bytes: another line, or a
+// number's place that is not the one found in it, takes the general way.
+TEST(TotalLineTest, WhatIsKnownServesTheMadeLineAlone) {
+  fakes::FakeClock clock({1995, 7, 4, 13, 5, 9, 0});
+  MadeTotalLine made;
+  EXPECT_FALSE(IsMadeTotalLine("", made));  // none made yet
+  Text line;
+  MakeTotalLine(clock, {45, 7}, line, made);
+  ASSERT_EQ(line, "07-04-1995 13:05:09     TOTAL TIME = 45 Minutes and 7 Seconds");
+  EXPECT_TRUE(made.minutes_known && made.seconds_known);
+  Text other = line;
+  other[37] = '6';
+  EXPECT_FALSE(IsMadeTotalLine(other, made));
+  EXPECT_FALSE(IsMadeTotalLine(line + " ", made));
+  // Positions moved by hand read other bytes of the line, as they always do.
+  EXPECT_EQ(MinutesBetween(line, made.minutes_start, made.minutes_end + 5, &made),
+            NumberBetween(line, made.minutes_start, made.minutes_end + 5));
+  EXPECT_EQ(MinutesBetween(line, made.minutes_start + 1, made.minutes_end, &made), 5);
+  EXPECT_EQ(SecondsBetween(line, made.seconds_start - 1, made.seconds_end, &made), 7);
+  EXPECT_EQ(MinutesBetween(other, MinutesStart(other), MinutesEnd(other), nullptr), 65);
 }
 
 }  // namespace

@@ -123,6 +123,35 @@ TEST(TextOperationsTest, AnyControlByteOrSeesEveryPosition) {
   EXPECT_FALSE(AnyControlByteOr(std::string_view("abcdefghijklmnopq", 16), 'q', 'q'));
 }
 
+// Every length up to past two blocks of 16, either byte sought or a near
+// miss at every position, and the two at once.
+TEST(TextOperationsTest, AnyByteOfSeesEveryPosition) {
+  const char passed[] = {'\0', '\t', '\x0B', '\x0C', '\x0E', '\x8D', '\x8A', 'x'};
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const Text plain(length, 'x');
+    EXPECT_FALSE(AnyByteOf(plain, '\r', '\n')) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'\r', '\n'}) {
+        Text text = plain;
+        text[at] = byte;
+        EXPECT_TRUE(AnyByteOf(text, '\r', '\n')) << length << " " << at << " " << int{byte};
+        text[length - 1 - at] = byte == '\r' ? '\n' : '\r';
+        EXPECT_TRUE(AnyByteOf(text, '\r', '\n')) << length << " " << at << " " << int{byte};
+      }
+      for (const char byte : passed) {
+        Text text = plain;
+        text[at] = byte;
+        EXPECT_FALSE(AnyByteOf(text, '\r', '\n')) << length << " " << at << " " << int{byte};
+      }
+    }
+  }
+  // The bytes looked at are the view's: one just past it is not among them.
+  EXPECT_FALSE(AnyByteOf(std::string_view("abcdefghijklmnopq\r", 17), '\r', '\n'));
+  EXPECT_TRUE(AnyByteOf(std::string_view("\nabcdefghijklmnopq", 18).substr(2, 16), 'q', 'q'));
+  EXPECT_FALSE(AnyByteOf(std::string_view("\nabcdefghijklmnopq", 18).substr(1, 16), 'q', 'q'));
+  EXPECT_FALSE(AnyByteOf(std::string_view("\nabcdefghijklmnopq", 18).substr(1, 16), '\n', '\n'));
+}
+
 TEST(TextOperationsTest, SameText) {
   EXPECT_FALSE(SameText("Dalvecor", "dalvecor"));
   EXPECT_FALSE(SameText("Dalvecor", "Dalvecor "));
