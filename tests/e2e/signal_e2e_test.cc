@@ -233,8 +233,11 @@ TEST_F(SignalEndToEndTest, AfterSigkillTheNextRunTakesTheKilledRunBack) {
     }
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const std::string killed = dir.Exists("DALVECOR.LOG") ? dir.Read("DALVECOR.LOG") : "";
+    // A kill that lands after the run's note went (its last step before the
+    // exit) finds the run counted, as one that ended well.
+    const bool ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                       (killed.size() == whole_.size() && !dir.Exists("DALVECOR.RUN"));
     cut_records += boundaries_.count(killed.size()) == 0 ? 1 : 0;
     long minutes = 0, seconds = 0;
     if (ended) LastWholeTotal(killed, &minutes, &seconds);
