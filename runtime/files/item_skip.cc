@@ -119,7 +119,55 @@ inline std::uint64_t MaskOf(const char* from) {
   return mask;
 }
 
+// Several plain blocks are tested with one look at the joined compares.
+inline constexpr std::size_t kGroupBlocks = 4;
+
+// Whether `count` blocks from `from` on have none of the bytes that stop the
+// plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
+// (the byte before `from`, in hand, included). The compares are joined before
+// the one mask that is taken of them.
+inline bool PlainBlocks(const char* from, std::size_t count) {
+  const __m128i quote = _mm_set1_epi8(kQuote);
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i nul = _mm_setzero_si128();
+  __m128i stops = _mm_setzero_si128();
+  for (std::size_t part = 0; part < 4 * count; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part - 1));
+    const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(chunk, lf));
+    stops =
+        _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, nul)));
+    stops = _mm_or_si128(stops, lone_lf);
+  }
+  return _mm_movemask_epi8(stops) == 0;
+}
+
+// The item starts of a block that PlainBlocks passed, one bit each: every
+// byte after an LF or a comma, and after a CR unless it is the LF of that CR
+// (the byte before `from`, in hand, included).
+inline std::uint64_t StartsOf(const char* from) {
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i comma = _mm_set1_epi8(kComma);
+  std::uint64_t starts = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part - 1));
+    const __m128i after_cr =
+        _mm_andnot_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(before, cr));
+    const __m128i after_end =
+        _mm_or_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(before, comma));
+    starts |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(after_cr, after_end))))
+              << (16 * part);
+  }
+  return starts;
+}
+
+#define DALVECOR_PLAIN_GROUPS 1
 #include "runtime/files/item_skip_scanner.inc"
+#undef DALVECOR_PLAIN_GROUPS
 
 }  // namespace portable_scan
 #endif
@@ -167,7 +215,54 @@ inline std::uint64_t MaskOf(const char* from) {
   return mask;
 }
 
+// Several plain blocks are tested with one look at the joined compares.
+inline constexpr std::size_t kGroupBlocks = 4;
+
+// As the 16-byte PlainBlocks: no quote, NUL or LF without its CR in `count`
+// blocks from `from` on, one test of the joined compares.
+inline bool PlainBlocks(const char* from, std::size_t count) {
+  const __m256i quote = _mm256_set1_epi8(kQuote);
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  const __m256i nul = _mm256_setzero_si256();
+  __m256i stops = _mm256_setzero_si256();
+  for (std::size_t part = 0; part < 2 * count; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part - 1));
+    const __m256i lone_lf =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(chunk, lf));
+    stops = _mm256_or_si256(
+        stops, _mm256_or_si256(_mm256_cmpeq_epi8(chunk, quote), _mm256_cmpeq_epi8(chunk, nul)));
+    stops = _mm256_or_si256(stops, lone_lf);
+  }
+  return _mm256_testz_si256(stops, stops) != 0;
+}
+
+// As the 16-byte StartsOf: the item starts of a passed block, one bit each.
+inline std::uint64_t StartsOf(const char* from) {
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  const __m256i comma = _mm256_set1_epi8(kComma);
+  std::uint64_t starts = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part - 1));
+    const __m256i after_cr =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(before, cr));
+    const __m256i after_end =
+        _mm256_or_si256(_mm256_cmpeq_epi8(before, lf), _mm256_cmpeq_epi8(before, comma));
+    starts |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(after_cr, after_end))))
+              << (32 * part);
+  }
+  return starts;
+}
+
+#define DALVECOR_PLAIN_GROUPS 1
 #include "runtime/files/item_skip_scanner.inc"
+#undef DALVECOR_PLAIN_GROUPS
 
 }  // namespace wide_scan
 #if defined(__clang__)
