@@ -120,7 +120,7 @@ inline std::uint64_t MaskOf(const char* from) {
 }
 
 // Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 4;
+inline constexpr std::size_t kGroupBlocks = 8;
 
 // Whether `count` blocks from `from` on have none of the bytes that stop the
 // plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
@@ -216,25 +216,33 @@ inline std::uint64_t MaskOf(const char* from) {
 }
 
 // Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 4;
+inline constexpr std::size_t kGroupBlocks = 8;
 
 // As the 16-byte PlainBlocks: no quote, NUL or LF without its CR in `count`
-// blocks from `from` on, one test of the joined compares.
+// blocks from `from` on, one test of the joined classes. A byte after a CR
+// has 0x22 flipped first: that LF becomes 0x28, which ends nothing, and a
+// quote or NUL there stays one of the three bytes, found by one table look
+// at each byte's low half. A '(' after a CR also reads as a stop: the
+// block-by-block scan, which then takes the block, finds none.
 inline bool PlainBlocks(const char* from, std::size_t count) {
-  const __m256i quote = _mm256_set1_epi8(kQuote);
+  // For the low half 0 a NUL, 2 a quote, A an LF; any other entry differs in
+  // its low half from every byte that looks it up, and a byte from 0x80 on
+  // gets 0.
+  const __m256i stop_bytes =
+      _mm256_setr_epi8(0x00, 0x00, 0x22, 0x02, 0x05, 0x04, 0x07, 0x06, 0x09, 0x08, 0x0A, 0x0A, 0x0D,
+                       0x0C, 0x0F, 0x0E, 0x00, 0x00, 0x22, 0x02, 0x05, 0x04, 0x07, 0x06, 0x09, 0x08,
+                       0x0A, 0x0A, 0x0D, 0x0C, 0x0F, 0x0E);
   const __m256i cr = _mm256_set1_epi8(kCr);
-  const __m256i lf = _mm256_set1_epi8(kLf);
-  const __m256i nul = _mm256_setzero_si256();
+  const __m256i flip = _mm256_set1_epi8(0x22);
   __m256i stops = _mm256_setzero_si256();
   for (std::size_t part = 0; part < 2 * count; ++part) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
     const __m256i before =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part - 1));
-    const __m256i lone_lf =
-        _mm256_andnot_si256(_mm256_cmpeq_epi8(before, cr), _mm256_cmpeq_epi8(chunk, lf));
+    const __m256i looked_at =
+        _mm256_xor_si256(chunk, _mm256_and_si256(_mm256_cmpeq_epi8(before, cr), flip));
     stops = _mm256_or_si256(
-        stops, _mm256_or_si256(_mm256_cmpeq_epi8(chunk, quote), _mm256_cmpeq_epi8(chunk, nul)));
-    stops = _mm256_or_si256(stops, lone_lf);
+        stops, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stop_bytes, looked_at), looked_at));
   }
   return _mm256_testz_si256(stops, stops) != 0;
 }

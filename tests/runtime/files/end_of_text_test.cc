@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -180,19 +181,25 @@ std::string PlainLines(std::mt19937& random, std::size_t size) {
 
 // Over lines of a plain history, where the vector builds test several blocks
 // at once: with bytes that stop the plain-line scan (a quote, NULs, an LF
-// without its CR, a CR without its LF, a control byte, and these together)
-// anywhere in them, or none, every build gives the same skip. The bytes start at any offset into a
-// line, so that line ends fall on every place of a block.
+// without its CR, a CR without its LF or before a quote, a NUL or a '(', a
+// control byte, and these together) anywhere in them, or none, every build
+// gives the same skip. The bytes start at any offset into a line, so that
+// line ends fall on every place of a block.
 TEST(ItemSkipTest, EveryBuildPassesOverTheSameLinesOfAPlainHistory) {
   std::mt19937 random(20261231);
-  const std::string_view stoppers[] = {"\""sv,   "\n"sv,     "\r"sv,     "\t"sv,
-                                       "\0"sv,   "\0\0"sv,   "\0\""sv,   " \0 \""sv,
-                                       "\"\0"sv, "\n\0\r"sv, "\r\0\n"sv, "\n\r"sv};
+  const std::string_view stoppers[] = {"\""sv,     "\n"sv,   "\r"sv,     "\t"sv,   "\0"sv,
+                                       "\0\0"sv,   "\0\""sv, " \0 \""sv, "\"\0"sv, "\n\0\r"sv,
+                                       "\r\0\n"sv, "\n\r"sv, "\r\""sv,   "\r\0"sv, "\r("sv};
   for (int round = 0; round < 3000; ++round) {
     std::string lines = PlainLines(random, 64 + random() % 3000);
     if (round % 3 == 0) {
       const std::string_view stopper = stoppers[random() % std::size(stoppers)];
-      lines.replace(random() % (lines.size() - stopper.size()), stopper.size(), stopper);
+      std::size_t at = random() % (lines.size() - stopper.size());
+      if (random() % 2 == 0) {
+        // Often where an item starts, which is where a quote matters.
+        at = std::min(lines.find_first_of(",\n", at) + 1, lines.size() - stopper.size());
+      }
+      lines.replace(at, stopper.size(), stopper);
     }
     const std::string_view bytes = std::string_view(lines).substr(random() % 64);
     SCOPED_TRACE(testing::Message() << "round " << round);
