@@ -235,6 +235,9 @@ inline bool PlainBlocks(const char* from, std::size_t count) {
   const __m256i cr = _mm256_set1_epi8(kCr);
   const __m256i flip = _mm256_set1_epi8(0x22);
   __m256i stops = _mm256_setzero_si256();
+  // Unrolled further, the compiler keeps the whole group's looks at once
+  // and spills them.
+#pragma GCC unroll 2
   for (std::size_t part = 0; part < 2 * count; ++part) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
     const __m256i before =
