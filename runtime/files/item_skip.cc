@@ -120,7 +120,7 @@ inline std::uint64_t MaskOf(const char* from) {
 }
 
 // Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 8;
+inline constexpr std::size_t kGroupBlocks = 16;
 
 // Whether `count` blocks from `from` on have none of the bytes that stop the
 // plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
@@ -216,7 +216,7 @@ inline std::uint64_t MaskOf(const char* from) {
 }
 
 // Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 8;
+inline constexpr std::size_t kGroupBlocks = 16;
 
 // As the 16-byte PlainBlocks: no quote, NUL or LF without its CR in `count`
 // blocks from `from` on, one test of the joined classes. A byte after a CR
