@@ -124,23 +124,25 @@ inline constexpr std::size_t kGroupBlocks = 16;
 
 // Whether `count` blocks from `from` on have none of the bytes that stop the
 // plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
-// (the byte before `from`, in hand, included). The compares are joined before
+// (the byte before `from`, in hand, included). The classes are joined before
 // the one mask that is taken of them.
 inline bool PlainBlocks(const char* from, std::size_t count) {
   const __m128i quote = _mm_set1_epi8(kQuote);
   const __m128i cr = _mm_set1_epi8(kCr);
   const __m128i lf = _mm_set1_epi8(kLf);
-  const __m128i nul = _mm_setzero_si128();
-  __m128i stops = _mm_setzero_si128();
+  // A byte of `least` is 0 where a stop byte is: the least of the byte and
+  // the byte with the quote's bits flipped is 0 for a NUL or a quote, and an
+  // LF flipped to 0 stays 0 unless a CR comes before it.
+  __m128i least = _mm_set1_epi8(-1);
+#pragma GCC unroll 2
   for (std::size_t part = 0; part < 4 * count; ++part) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part - 1));
-    const __m128i lone_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(chunk, lf));
-    stops =
-        _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, nul)));
-    stops = _mm_or_si128(stops, lone_lf);
+    const __m128i quote_or_nul = _mm_min_epu8(chunk, _mm_xor_si128(chunk, quote));
+    const __m128i lone_lf = _mm_or_si128(_mm_xor_si128(chunk, lf), _mm_cmpeq_epi8(before, cr));
+    least = _mm_min_epu8(least, _mm_min_epu8(quote_or_nul, lone_lf));
   }
-  return _mm_movemask_epi8(stops) == 0;
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) == 0;
 }
 
 // The item starts of a block that PlainBlocks passed, one bit each: every
