@@ -214,7 +214,7 @@ TEST(ItemSkipTest, EveryBuildPassesOverTheSameLinesOfAPlainHistory) {
 TEST(ItemSkipTest, EveryBuildStopsAtTheSameItemNearTheLongestText) {
   std::mt19937 random(20261229);
   const std::string before = PlainLines(random, 300);
-  const std::string after = PlainLines(random, 700);
+  const std::string after = PlainLines(random, 3000);
   for (std::size_t length = kMaxTextLength - 300; length <= kMaxTextLength + 2; ++length) {
     SCOPED_TRACE(testing::Message() << "length " << length);
     const std::string lines = before + std::string(length, 'x') + "\r\n" + after;
