@@ -119,7 +119,57 @@ inline std::uint64_t MaskOf(const char* from) {
   return mask;
 }
 
+// Several plain blocks are tested with one look at the joined compares.
+inline constexpr std::size_t kGroupBlocks = 16;
+
+// Whether `count` blocks from `from` on have none of the bytes that stop the
+// plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
+// (the byte before `from`, in hand, included). The classes are joined before
+// the one mask that is taken of them.
+inline bool PlainBlocks(const char* from, std::size_t count) {
+  const __m128i quote = _mm_set1_epi8(kQuote);
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  // A byte of `least` is 0 where a stop byte is: the least of the byte and
+  // the byte with the quote's bits flipped is 0 for a NUL or a quote, and an
+  // LF flipped to 0 stays 0 unless a CR comes before it.
+  __m128i least = _mm_set1_epi8(-1);
+#pragma GCC unroll 2
+  for (std::size_t part = 0; part < 4 * count; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part - 1));
+    const __m128i quote_or_nul = _mm_min_epu8(chunk, _mm_xor_si128(chunk, quote));
+    const __m128i lone_lf = _mm_or_si128(_mm_xor_si128(chunk, lf), _mm_cmpeq_epi8(before, cr));
+    least = _mm_min_epu8(least, _mm_min_epu8(quote_or_nul, lone_lf));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) == 0;
+}
+
+// The item starts of a block that PlainBlocks passed, one bit each: every
+// byte after an LF or a comma, and after a CR unless it is the LF of that CR
+// (the byte before `from`, in hand, included).
+inline std::uint64_t StartsOf(const char* from) {
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i comma = _mm_set1_epi8(kComma);
+  std::uint64_t starts = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part - 1));
+    const __m128i after_cr =
+        _mm_andnot_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(before, cr));
+    const __m128i after_end =
+        _mm_or_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(before, comma));
+    starts |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(after_cr, after_end))))
+              << (16 * part);
+  }
+  return starts;
+}
+
+#define DALVECOR_PLAIN_GROUPS 1
 #include "runtime/files/item_skip_scanner.inc"
+#undef DALVECOR_PLAIN_GROUPS
 
 }  // namespace portable_scan
 #endif
@@ -167,7 +217,65 @@ inline std::uint64_t MaskOf(const char* from) {
   return mask;
 }
 
+// Several plain blocks are tested with one look at the joined compares.
+inline constexpr std::size_t kGroupBlocks = 16;
+
+// As the 16-byte PlainBlocks: no quote, NUL or LF without its CR in `count`
+// blocks from `from` on, one test of the joined classes. A byte after a CR
+// has 0x22 flipped first: that LF becomes 0x28, which ends nothing, and a
+// quote or NUL there stays one of the three bytes, found by one table look
+// at each byte's low half. A '(' after a CR also reads as a stop: the
+// block-by-block scan, which then takes the block, finds none.
+inline bool PlainBlocks(const char* from, std::size_t count) {
+  // For the low half 0 a NUL, 2 a quote, A an LF; any other entry differs in
+  // its low half from every byte that looks it up, and a byte from 0x80 on
+  // gets 0.
+  const __m256i stop_bytes =
+      _mm256_setr_epi8(0x00, 0x00, 0x22, 0x02, 0x05, 0x04, 0x07, 0x06, 0x09, 0x08, 0x0A, 0x0A, 0x0D,
+                       0x0C, 0x0F, 0x0E, 0x00, 0x00, 0x22, 0x02, 0x05, 0x04, 0x07, 0x06, 0x09, 0x08,
+                       0x0A, 0x0A, 0x0D, 0x0C, 0x0F, 0x0E);
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i flip = _mm256_set1_epi8(0x22);
+  __m256i stops = _mm256_setzero_si256();
+  // Unrolled further, the compiler keeps the whole group's looks at once
+  // and spills them.
+#pragma GCC unroll 2
+  for (std::size_t part = 0; part < 2 * count; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part - 1));
+    const __m256i looked_at =
+        _mm256_xor_si256(chunk, _mm256_and_si256(_mm256_cmpeq_epi8(before, cr), flip));
+    stops = _mm256_or_si256(
+        stops, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(stop_bytes, looked_at), looked_at));
+  }
+  return _mm256_testz_si256(stops, stops) != 0;
+}
+
+// As the 16-byte StartsOf: the item starts of a passed block, one bit each.
+inline std::uint64_t StartsOf(const char* from) {
+  const __m256i cr = _mm256_set1_epi8(kCr);
+  const __m256i lf = _mm256_set1_epi8(kLf);
+  const __m256i comma = _mm256_set1_epi8(kComma);
+  std::uint64_t starts = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part));
+    const __m256i before =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32 * part - 1));
+    const __m256i after_cr =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(before, cr));
+    const __m256i after_end =
+        _mm256_or_si256(_mm256_cmpeq_epi8(before, lf), _mm256_cmpeq_epi8(before, comma));
+    starts |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(after_cr, after_end))))
+              << (32 * part);
+  }
+  return starts;
+}
+
+#define DALVECOR_PLAIN_GROUPS 1
 #include "runtime/files/item_skip_scanner.inc"
+#undef DALVECOR_PLAIN_GROUPS
 
 }  // namespace wide_scan
 #if defined(__clang__)

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -146,6 +148,78 @@ TEST(ItemSkipTest, EveryBuildPassesOverTheSameWholeItems) {
       ASSERT_TRUE(ReadItemsFrom(std::string_view(bytes).substr(skipped[0])) ==
                   ReadItemsFrom(bytes));
     }
+  }
+}
+
+// Every build of the skip passes over the same bytes, and they are whole
+// items: the reader started there ends on the same last item.
+void ExpectEveryBuildPassesOverTheSameWholeItems(std::string_view bytes) {
+  const std::vector<std::size_t> skipped = SkipWholeItemsByEveryBuild(bytes);
+  for (std::size_t build = 1; build < skipped.size(); ++build) {
+    ASSERT_EQ(skipped[build], skipped[0]) << "build " << build;
+  }
+  ASSERT_LT(skipped[0], bytes.size());
+  if (skipped[0] > 0) {
+    ASSERT_TRUE(ReadItemsFrom(bytes.substr(skipped[0])) == ReadItemsFrom(bytes));
+  }
+}
+
+// Lines of a plain history of at least `size` bytes: items, commas and
+// spaces, some lines empty, each ended by CR LF.
+std::string PlainLines(std::mt19937& random, std::size_t size) {
+  std::string lines;
+  while (lines.size() < size) {
+    const std::size_t length = random() % 4 == 0 ? random() % 4 : random() % 130;
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t pick = random() % 16;
+      lines += pick == 0 ? ',' : pick == 1 ? ' ' : static_cast<char>('a' + pick);
+    }
+    lines += "\r\n";
+  }
+  return lines;
+}
+
+// Over lines of a plain history, where the vector builds test several blocks
+// at once: with bytes that stop the plain-line scan (a quote, NULs, an LF
+// without its CR, a CR without its LF or before a quote, a NUL or a '(', a
+// control byte, and these together) anywhere in them, or none, every build
+// gives the same skip. The bytes start at any offset into a line, so that
+// line ends fall on every place of a block.
+TEST(ItemSkipTest, EveryBuildPassesOverTheSameLinesOfAPlainHistory) {
+  std::mt19937 random(20261231);
+  const std::string_view stoppers[] = {"\""sv,     "\n"sv,   "\r"sv,     "\t"sv,   "\0"sv,
+                                       "\0\0"sv,   "\0\""sv, " \0 \""sv, "\"\0"sv, "\n\0\r"sv,
+                                       "\r\0\n"sv, "\n\r"sv, "\r\""sv,   "\r\0"sv, "\r("sv};
+  for (int round = 0; round < 3000; ++round) {
+    std::string lines = PlainLines(random, 64 + random() % 3000);
+    if (round % 3 == 0) {
+      const std::string_view stopper = stoppers[random() % std::size(stoppers)];
+      std::size_t at = random() % (lines.size() - stopper.size());
+      if (random() % 2 == 0) {
+        // Often where an item starts, which is where a quote matters.
+        at = std::min(lines.find_first_of(",\n", at) + 1, lines.size() - stopper.size());
+      }
+      lines.replace(at, stopper.size(), stopper);
+    }
+    const std::string_view bytes = std::string_view(lines).substr(random() % 64);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ExpectEveryBuildPassesOverTheSameWholeItems(bytes);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// An item among plain lines that reaches the longest text or ends a few
+// bytes short of it, its end at every place of the blocks around it: passed
+// over only where the block-by-block scan is sure of it.
+TEST(ItemSkipTest, EveryBuildStopsAtTheSameItemNearTheLongestText) {
+  std::mt19937 random(20261229);
+  const std::string before = PlainLines(random, 300);
+  const std::string after = PlainLines(random, 3000);
+  for (std::size_t length = kMaxTextLength - 300; length <= kMaxTextLength + 2; ++length) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    const std::string lines = before + std::string(length, 'x') + "\r\n" + after;
+    ExpectEveryBuildPassesOverTheSameWholeItems(lines);
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 
