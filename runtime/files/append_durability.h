@@ -79,6 +79,9 @@ class AppendDurability {
   // this one did, so that what the caller remembers of the directory and the
   // file is forgotten.
   bool RecoverGoneRunOf(const Text& full_name, const std::string& preferred_entry);
+  // No opening has a gone run's note left to act on: there is no note, or
+  // it has been acted on already.
+  bool NoGoneRunLeft() const { return run_note_ == nullptr || run_note_recovered_; }
   // The note to take before the run's first append to `full_name`, or none.
   RunNote* NoteToTake(const Text& full_name) const;
   // Whether `full_name` is the noted file (the history), note taken or not.

@@ -183,7 +183,7 @@ bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileId
   if (file->mode == Mode::kAppending && moved > 0 && moved < kWellInsideATickNs) {
     change_times_tell_each_change_ = true;
   }
-  LetHeldGo();
+  if (held_) LetHeldGo();  // none in the steady state: the opening took it
   held_.file = std::move(file);
   held_.identity = *identity;
   return true;
@@ -247,6 +247,9 @@ void TextFiles::RaiseOpenAlready(const Text& full_name) {
 }
 
 void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
+  // Once the note is acted on (or when there is none), every later opening
+  // passes by here: the cheap look comes first.
+  if (durability_.NoGoneRunLeft()) return;
   if (!durability_.RecoverGoneRunOf(forms.full_name, forms.preferred)) return;
   // The directory and the file may have changed under the table's memories.
   name_memory_.Forget();

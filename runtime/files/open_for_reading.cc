@@ -42,12 +42,12 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
   if (last_item) resume_point_.Opened(handle, identity);
+  const std::int64_t start = last_item ? resume_point_.PassStart(identity) : 0;
   // The reader names the file by the entry's own copy of its name.
   file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
-                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
-                       std::move(spare_block_));
+                       start, file->full_name, std::move(spare_block_));
   if (last_item) {
-    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
+    if (const std::optional<std::string_view> known = resume_point_.KnownBytesFrom(start)) {
       file->reader->TakeKnownBytes(*known);
     }
   }
