@@ -93,6 +93,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   if (!took_held) {
     file->holdable = true;
     file->entry = opened;
+    file->entry_serial = ++entries_named_;
   }
   resume_point_.AppendOpened(identity, &file->append_watch);
   const std::string& entry = file->entry;  // the table keeps it where it is

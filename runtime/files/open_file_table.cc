@@ -71,6 +71,9 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   if (!reused) {
     file->full_name = full_name;
     file->entry.clear();
+    // Every opening passes its NameForms' full name (FormsOf).
+    file->full_name_serial = forms_ && &full_name == &forms_->full_name ? forms_->serial : 0;
+    file->entry_serial = ++entries_named_;
   }
   file->handle = handle;
   file->identity = identity;
@@ -193,7 +196,8 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
   if (!held_) return {};
   const OpenFile& held = *held_.file;
   bool serves = false;
-  if (held.full_name == forms.full_name) {
+  if ((held.full_name_serial != 0 && held.full_name_serial == forms.serial) ||
+      held.full_name == forms.full_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
     // On a local volume of times finer than FAT's, every change of the file

@@ -193,6 +193,10 @@ class TextFiles {
     // one opened for reading and writing, by `entry`.
     bool holdable = false;
     std::string entry = {};
+    // Which names these are (NameForms::serial, entry_serial_): a later look
+    // that finds the same serial knows the text without comparing it.
+    std::uint64_t full_name_serial = 0;
+    std::uint64_t entry_serial = 0;
   };
   // The noted file's host file (the history's), held open between its
   // closing and the next opening of its name, so that a run opens it by
@@ -245,6 +249,10 @@ class TextFiles {
     std::string entry;
     bool preferred = true;
     platform::FileIdentity identity;
+    // The serials of the names last copied in (0: none), so that the same
+    // names, noted again for every elapsed line, are not copied again.
+    std::uint64_t full_name_serial = 0;
+    std::uint64_t entry_serial = 0;
   };
 
   // A name's full name and preferred entry, made once for the name last
@@ -255,6 +263,7 @@ class TextFiles {
     Text name;
     Text full_name;
     std::string preferred;
+    std::uint64_t serial = 0;  // a new one for every forms made, from 1
   };
   const NameForms& FormsOf(const Text& name);
 
@@ -301,8 +310,11 @@ class TextFiles {
   // What the read opening found, when it answers for this name; it stays in
   // place until the opening for appending lets it go.
   const ReadOpening* ResolveFromReadOpening(const NameForms& forms) const;
-  // Notes what a read opening found, filling the last one's memory.
-  void NoteReadOpening(const Text& full_name, const std::string& entry, bool preferred,
+  // Notes what a read opening found, filling the last one's memory. A
+  // serial other than 0 says which names these are: names of the serials
+  // noted last are not copied again.
+  void NoteReadOpening(const Text& full_name, std::uint64_t full_name_serial,
+                       const std::string& entry, std::uint64_t entry_serial, bool preferred,
                        const platform::FileIdentity& identity);
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
@@ -370,6 +382,8 @@ class TextFiles {
   Text raw_item_;    // ReadItem's bytes before the value is taken
   Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
+  std::uint64_t forms_made_ = 0;    // the serial of the last NameForms made
+  std::uint64_t entries_named_ = 0;  // the serial of the last OpenFile::entry set
   ResumePoint resume_point_;
   Kept<ReadOpening> read_opening_;
   NameMemory name_memory_;
