@@ -97,9 +97,10 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   }
   resume_point_.AppendOpened(identity, &file->append_watch);
   const std::string& entry = file->entry;  // the table keeps it where it is
+  const std::uint64_t entry_serial = file->entry_serial;
   Enter(n, std::move(file));
   guard.Keep();
-  durability_.AppendOpened(entry, identity);
+  durability_.AppendOpened(entry, identity, entry_serial);
 }
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,

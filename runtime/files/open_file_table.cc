@@ -176,8 +176,11 @@ constexpr std::int64_t kWellInsideATickNs = 500'000;
 }  // namespace
 
 bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileIdentity>& identity) {
-  if (!file->holdable || !identity || !identity->Known() || !durability_.Notes(file->full_name)) {
-    return false;
+  if (!file->holdable || !identity || !identity->Known()) return false;
+  const std::uint64_t serial = file->full_name_serial;
+  if (serial == 0 || serial != noted_forms_) {
+    if (!durability_.Notes(file->full_name)) return false;
+    noted_forms_ = serial;
   }
   // A record written well inside a tick after the change before it, with a
   // change time of its own: the host marks each change with a time of its

@@ -165,6 +165,7 @@ class TextFiles {
   // first opening for appending.
   void KeepRunNote(RunNote& note, const Text& name) {
     durability_.KeepRunNote(note, FullName(name));
+    noted_forms_ = 0;
   }
   // Lets held termination signals act: the run's last end action. A signal
   // that came meanwhile ends the process here.
@@ -382,8 +383,12 @@ class TextFiles {
   Text raw_item_;    // ReadItem's bytes before the value is taken
   Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
-  std::uint64_t forms_made_ = 0;    // the serial of the last NameForms made
+  std::uint64_t forms_made_ = 0;     // the serial of the last NameForms made
   std::uint64_t entries_named_ = 0;  // the serial of the last OpenFile::entry set
+  // The serial of a NameForms whose full name is the noted file's, once Hold
+  // has found so (0: none): the note's name does not change until the next
+  // KeepRunNote.
+  std::uint64_t noted_forms_ = 0;
   ResumePoint resume_point_;
   Kept<ReadOpening> read_opening_;
   NameMemory name_memory_;
