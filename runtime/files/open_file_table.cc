@@ -197,7 +197,7 @@ bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileId
 
 TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
   if (!held_) return {};
-  const OpenFile& held = *held_.file;
+  OpenFile& held = *held_.file;
   bool serves = false;
   if ((held.full_name_serial != 0 && held.full_name_serial == forms.serial) ||
       held.full_name == forms.full_name) {
@@ -215,7 +215,7 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
     const HostResult looked = by_handle ? file_system_.Identify(held.handle, &reached)
                                         : file_system_.IdentifyName(held.entry, &reached);
     serves = looked.ok() && reached == held_.identity;
-    if (serves && held.entry != forms.preferred) {
+    if (serves && !EntryIsPreferred(held, forms)) {
       FileIdentity upper_case;
       serves = file_system_.IdentifyName(forms.preferred, &upper_case).condition ==
                HostCondition::kNotFound;
@@ -226,6 +226,15 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
     return {};
   }
   return HeldFile{std::move(held_.file), held_.identity};
+}
+
+bool TextFiles::EntryIsPreferred(OpenFile& file, const NameForms& forms) {
+  if (file.preferred_of != forms.serial || file.preferred_entry != file.entry_serial) {
+    file.entry_preferred = file.entry == forms.preferred;
+    file.preferred_of = forms.serial;
+    file.preferred_entry = file.entry_serial;
+  }
+  return file.entry_preferred;
 }
 
 HostResult TextFiles::LetHeldGo() {

@@ -31,7 +31,7 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
     identity = held.identity;
     NoteHostTimes(identity);
     NoteReadOpening(full_name, forms.serial, held.file->entry, held.file->entry_serial,
-                    held.file->entry == forms.preferred, identity);
+                    EntryIsPreferred(*held.file, forms), identity);
   } else {
     identity = OpenByName(forms, &handle);
     guard.Take(handle);

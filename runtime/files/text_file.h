@@ -198,6 +198,11 @@ class TextFiles {
     // that finds the same serial knows the text without comparing it.
     std::uint64_t full_name_serial = 0;
     std::uint64_t entry_serial = 0;
+    // Whether `entry` is the preferred entry of the forms of serial
+    // `preferred_of`, as found for the entry of serial `preferred_entry`.
+    std::uint64_t preferred_of = 0;
+    std::uint64_t preferred_entry = 0;
+    bool entry_preferred = false;
   };
   // The noted file's host file (the history's), held open between its
   // closing and the next opening of its name, so that a run opens it by
@@ -267,6 +272,9 @@ class TextFiles {
     std::uint64_t serial = 0;  // a new one for every forms made, from 1
   };
   const NameForms& FormsOf(const Text& name);
+  // Whether `file`'s entry is the preferred entry of `forms`: compared once
+  // for a pair of serials, the answer kept with the file.
+  static bool EntryIsPreferred(OpenFile& file, const NameForms& forms);
 
   // The held host file, when it serves an opening of `forms`: its entry,
   // handle and all, is the caller's from then on (for NewOpenFile). Else
