@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/control/error_number.h"
 #include "runtime/files/run_note.h"
 #include "tests/fakes/fake_console.h"
 #include "tests/runtime/files/text_file_fixture.h"
@@ -98,6 +99,29 @@ TEST_F(HeldHistoryNamesTest, AnUpperCaseEntryThatAppearsEndsTheHoldOfAnotherSpel
     EXPECT_EQ(fs.Contents("DALVECOR.LOG"), "new\r\nc\r\n");
     EXPECT_EQ(fs.open_handles(), 0u);
   }
+}
+
+// The append's check that its name is not open already remembers which
+// open files it found under other names; a file open all the while still
+// counts when its own name, in any spelling, is the one opened next. (The
+// log is removed, so that only its name, not its host file, can tell.)
+TEST_F(HeldHistoryNamesTest, AFileOpenAllTheWhileStillBarsAnAppendUnderItsName) {
+  fs_.AddFile("DALVECOR.LOG", "old\r\n");
+  fs_.AddFile("KENWALLO.LOG", "Elapsed: 1\r\n");
+  files_.OpenForReading("KENWALLO.LOG", 1);
+  for (const char* record : {"a", "b"}) {
+    files_.OpenForAppending("DALVECOR.LOG", 3);
+    files_.WriteLine(3, record);
+    files_.CloseFile(3);
+  }
+  fs_.Remove("KENWALLO.LOG");
+  for (const char* name : {"KENWALLO.LOG", "Kenwallo.log"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorFrom([&] { files_.OpenForAppending(name, 4); }), kFileAlreadyOpen);
+    EXPECT_FALSE(files_.IsOpen(4));
+  }
+  EXPECT_FALSE(fs_.Exists("KENWALLO.LOG"));
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"), "old\r\na\r\nb\r\n");
 }
 
 }  // namespace
