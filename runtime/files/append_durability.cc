@@ -21,13 +21,22 @@ void AppendDurability::HoldSignals() {
   }
 }
 
-void AppendDurability::AppendOpened(const std::string& host_name, const FileIdentity& identity) {
+void AppendDurability::AppendOpened(const std::string& host_name, const FileIdentity& identity,
+                                    std::uint64_t name_serial) {
   ++files_appending_;
+  // The history, appended to for every elapsed line, is found by its serial
+  // without comparing its name.
+  const auto by_serial = [&](const AppendedFile& file) { return file.name_serial == name_serial; };
   const auto same = [&](const AppendedFile& file) { return file.host_name == host_name; };
-  const auto found = std::find_if(appended_.begin(), appended_.end(), same);
+  auto found = name_serial == 0 ? appended_.end()
+                                : std::find_if(appended_.begin(), appended_.end(), by_serial);
+  if (found == appended_.end()) found = std::find_if(appended_.begin(), appended_.end(), same);
   if (found == appended_.end()) {
-    appended_.push_back({host_name, identity});
-  } else if (found->synced) {
+    appended_.push_back({host_name, identity, name_serial});
+    return;
+  }
+  found->name_serial = name_serial;
+  if (found->synced) {
     // Written again after its sync: the name's file now is the one to sync.
     found->identity = identity;
     found->synced = false;

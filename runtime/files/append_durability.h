@@ -20,6 +20,7 @@
 #ifndef DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
 #define DALVECOR_RUNTIME_FILES_APPEND_DURABILITY_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ class AppendDurability {
   // is never ended between its note and its first append.
   void HoldSignals();
   // `host_name` is open for appending as `identity`, until AppendClosed.
-  void AppendOpened(const std::string& host_name, const platform::FileIdentity& identity);
+  // A `name_serial` other than 0 stands for that text of the name: a later
+  // opening by the same serial is known to be by the same name.
+  void AppendOpened(const std::string& host_name, const platform::FileIdentity& identity,
+                    std::uint64_t name_serial = 0);
   void AppendClosed() { --files_appending_; }
   // The run's end has begun: no signal stops it.
   void RunEnding() { run_ending_ = true; }
@@ -79,6 +83,9 @@ class AppendDurability {
   // this one did, so that what the caller remembers of the directory and the
   // file is forgotten.
   bool RecoverGoneRunOf(const Text& full_name, const std::string& preferred_entry);
+  // No opening has a gone run's note left to act on: there is no note, or
+  // it has been acted on already.
+  bool NoGoneRunLeft() const { return run_note_ == nullptr || run_note_recovered_; }
   // The note to take before the run's first append to `full_name`, or none.
   RunNote* NoteToTake(const Text& full_name) const;
   // Whether `full_name` is the noted file (the history), note taken or not.
@@ -90,6 +97,7 @@ class AppendDurability {
   struct AppendedFile {
     std::string host_name;  // each once
     platform::FileIdentity identity;
+    std::uint64_t name_serial = 0;  // as AppendOpened was last given it
     // Synced through its held handle as it was let go, and not appended to
     // since; a failure of any such sync stays until the end says it.
     bool synced = false;

@@ -28,7 +28,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   const NameForms& forms = FormsOf(name);
   const Text& full_name = forms.full_name;
   CheckNumberFree(n);
-  CheckNameFree(full_name);
+  CheckNameFree(forms);
   durability_.HoldSignals();
 
   std::string opened;
@@ -93,12 +93,14 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   if (!took_held) {
     file->holdable = true;
     file->entry = opened;
+    file->entry_serial = ++entries_named_;
   }
   resume_point_.AppendOpened(identity, &file->append_watch);
   const std::string& entry = file->entry;  // the table keeps it where it is
+  const std::uint64_t entry_serial = file->entry_serial;
   Enter(n, std::move(file));
   guard.Keep();
-  durability_.AppendOpened(entry, identity);
+  durability_.AppendOpened(entry, identity, entry_serial);
 }
 
 FileHandle TextFiles::OpenForAppendingOrCreate(const Text& full_name, const std::string& entry,

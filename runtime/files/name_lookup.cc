@@ -134,7 +134,7 @@ const TextFiles::NameForms& TextFiles::FormsOf(const Text& name) {
     forms_.reset();
     Text full_name = FullName(name);
     std::string preferred = PreferredEntry(name);
-    forms_ = NameForms{name, std::move(full_name), std::move(preferred)};
+    forms_ = NameForms{name, std::move(full_name), std::move(preferred), ++forms_made_};
   }
   return *forms_;
 }

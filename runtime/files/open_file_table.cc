@@ -71,6 +71,10 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   if (!reused) {
     file->full_name = full_name;
     file->entry.clear();
+    // Every opening passes its NameForms' full name (FormsOf).
+    file->full_name_serial = forms_ && &full_name == &forms_->full_name ? forms_->serial : 0;
+    file->entry_serial = ++entries_named_;
+    file->full_name_differs_from = 0;
   }
   file->handle = handle;
   file->identity = identity;
@@ -107,10 +111,15 @@ bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
          nullptr;
 }
 
-void TextFiles::CheckNameFree(const Text& full_name) const {
-  if (FindOpenFile([&](const OpenFile& file) { return file.full_name == full_name; }) != nullptr) {
-    RaiseError(kFileAlreadyOpen);
-  }
+void TextFiles::CheckNameFree(const NameForms& forms) const {
+  const auto same_name = [&](const OpenFile& file) {
+    if (file.full_name_serial == forms.serial) return true;
+    if (file.full_name_differs_from == forms.serial) return false;
+    if (file.full_name == forms.full_name) return true;
+    file.full_name_differs_from = forms.serial;
+    return false;
+  };
+  if (FindOpenFile(same_name) != nullptr) RaiseError(kFileAlreadyOpen);
 }
 
 void TextFiles::CloseFile(int n) {
@@ -173,8 +182,11 @@ constexpr std::int64_t kWellInsideATickNs = 500'000;
 }  // namespace
 
 bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileIdentity>& identity) {
-  if (!file->holdable || !identity || !identity->Known() || !durability_.Notes(file->full_name)) {
-    return false;
+  if (!file->holdable || !identity || !identity->Known()) return false;
+  const std::uint64_t serial = file->full_name_serial;
+  if (serial == 0 || serial != noted_forms_) {
+    if (!durability_.Notes(file->full_name)) return false;
+    noted_forms_ = serial;
   }
   // A record written well inside a tick after the change before it, with a
   // change time of its own: the host marks each change with a time of its
@@ -183,7 +195,7 @@ bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileId
   if (file->mode == Mode::kAppending && moved > 0 && moved < kWellInsideATickNs) {
     change_times_tell_each_change_ = true;
   }
-  LetHeldGo();
+  if (held_) LetHeldGo();  // none in the steady state: the opening took it
   held_.file = std::move(file);
   held_.identity = *identity;
   return true;
@@ -191,9 +203,10 @@ bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileId
 
 TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
   if (!held_) return {};
-  const OpenFile& held = *held_.file;
+  OpenFile& held = *held_.file;
   bool serves = false;
-  if (held.full_name == forms.full_name) {
+  if ((held.full_name_serial != 0 && held.full_name_serial == forms.serial) ||
+      held.full_name == forms.full_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
     // On a local volume of times finer than FAT's, every change of the file
@@ -208,7 +221,7 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
     const HostResult looked = by_handle ? file_system_.Identify(held.handle, &reached)
                                         : file_system_.IdentifyName(held.entry, &reached);
     serves = looked.ok() && reached == held_.identity;
-    if (serves && held.entry != forms.preferred) {
+    if (serves && !EntryIsPreferred(held, forms)) {
       FileIdentity upper_case;
       serves = file_system_.IdentifyName(forms.preferred, &upper_case).condition ==
                HostCondition::kNotFound;
@@ -219,6 +232,15 @@ TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
     return {};
   }
   return HeldFile{std::move(held_.file), held_.identity};
+}
+
+bool TextFiles::EntryIsPreferred(OpenFile& file, const NameForms& forms) {
+  if (file.preferred_of != forms.serial || file.preferred_entry != file.entry_serial) {
+    file.entry_preferred = file.entry == forms.preferred;
+    file.preferred_of = forms.serial;
+    file.preferred_entry = file.entry_serial;
+  }
+  return file.entry_preferred;
 }
 
 HostResult TextFiles::LetHeldGo() {
@@ -247,6 +269,9 @@ void TextFiles::RaiseOpenAlready(const Text& full_name) {
 }
 
 void TextFiles::RecoverGoneRunOf(const NameForms& forms) {
+  // Once the note is acted on (or when there is none), every later opening
+  // passes by here: the cheap look comes first.
+  if (durability_.NoGoneRunLeft()) return;
   if (!durability_.RecoverGoneRunOf(forms.full_name, forms.preferred)) return;
   // The directory and the file may have changed under the table's memories.
   name_memory_.Forget();

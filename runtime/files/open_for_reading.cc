@@ -30,7 +30,8 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   if (held) {
     identity = held.identity;
     NoteHostTimes(identity);
-    NoteReadOpening(full_name, held.file->entry, held.file->entry == forms.preferred, identity);
+    NoteReadOpening(full_name, forms.serial, held.file->entry, held.file->entry_serial,
+                    EntryIsPreferred(*held.file, forms), identity);
   } else {
     identity = OpenByName(forms, &handle);
     guard.Take(handle);
@@ -42,12 +43,12 @@ void TextFiles::OpenForReading(const Text& name, int n, ReadingPass pass) {
   // size says; any other pass reads on until the host finds no more.
   const bool last_item = pass == ReadingPass::kLastItem;
   if (last_item) resume_point_.Opened(handle, identity);
+  const std::int64_t start = last_item ? resume_point_.PassStart(identity) : 0;
   // The reader names the file by the entry's own copy of its name.
   file->reader.emplace(file_system_, handle, last_item ? identity.size : TextReader::kSizeUnknown,
-                       last_item ? resume_point_.PassStart(identity) : 0, file->full_name,
-                       std::move(spare_block_));
+                       start, file->full_name, std::move(spare_block_));
   if (last_item) {
-    if (const std::optional<std::string_view> known = resume_point_.KnownBytes(identity)) {
+    if (const std::optional<std::string_view> known = resume_point_.KnownBytesFrom(start)) {
       file->reader->TakeKnownBytes(*known);
     }
   }
@@ -92,17 +93,22 @@ FileIdentity TextFiles::OpenByName(const NameForms& forms, FileHandle* opened) {
   HostFileGuard guard(file_system_, handle);
   const FileIdentity identity =
       IdentifyRegularFile(handle, HostOperation::kOpenForReading, full_name);
-  NoteReadOpening(full_name, entry, entry == forms.preferred, identity);
+  NoteReadOpening(full_name, forms.serial, entry, 0, entry == forms.preferred, identity);
   guard.Keep();
   *opened = handle;
   return identity;
 }
 
-void TextFiles::NoteReadOpening(const Text& full_name, const std::string& entry, bool preferred,
-                                const FileIdentity& identity) {
+void TextFiles::NoteReadOpening(const Text& full_name, std::uint64_t full_name_serial,
+                                const std::string& entry, std::uint64_t entry_serial,
+                                bool preferred, const FileIdentity& identity) {
   ReadOpening& opening = read_opening_.Set();
-  opening.full_name = full_name;
-  opening.entry = entry;
+  if (full_name_serial == 0 || full_name_serial != opening.full_name_serial) {
+    opening.full_name = full_name;
+  }
+  opening.full_name_serial = full_name_serial;
+  if (entry_serial == 0 || entry_serial != opening.entry_serial) opening.entry = entry;
+  opening.entry_serial = entry_serial;
   opening.preferred = preferred;
   opening.identity = identity;
 }

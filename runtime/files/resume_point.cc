@@ -104,12 +104,6 @@ std::int64_t ResumePoint::PassStart(const platform::FileIdentity& identity) cons
   return point_->offset;
 }
 
-std::optional<std::string_view> ResumePoint::KnownBytes(
-    const platform::FileIdentity& identity) const {
-  if (!known_ || PassStart(identity) == 0) return std::nullopt;
-  return std::string_view(known_bytes_);
-}
-
 void ResumePoint::PassEnding(const platform::FileIdentity& opened, const PassWatch& watch,
                              bool at_end, std::string_view block, std::int64_t block_offset) {
   known_ = false;

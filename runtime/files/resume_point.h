@@ -98,7 +98,14 @@ class ResumePoint {
   // hand; else nothing. They stay as they are until PassEnding: only an
   // append to the file changes them, and the table appends to no file that
   // is open for reading.
-  std::optional<std::string_view> KnownBytes(const platform::FileIdentity& identity) const;
+  std::optional<std::string_view> KnownBytes(const platform::FileIdentity& identity) const {
+    return KnownBytesFrom(PassStart(identity));
+  }
+  // The same, for the start that PassStart has just given for the opening.
+  std::optional<std::string_view> KnownBytesFrom(std::int64_t pass_start) const {
+    if (!known_ || pass_start == 0) return std::nullopt;
+    return std::string_view(known_bytes_);
+  }
   // A last-item pass closing: `opened` is the identity it opened the file
   // with, before it read a byte, so a change made while it read is seen at
   // the next look. The point is kept only when the pass read items alone

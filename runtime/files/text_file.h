@@ -165,6 +165,7 @@ class TextFiles {
   // first opening for appending.
   void KeepRunNote(RunNote& note, const Text& name) {
     durability_.KeepRunNote(note, FullName(name));
+    noted_forms_ = 0;
   }
   // Lets held termination signals act: the run's last end action. A signal
   // that came meanwhile ends the process here.
@@ -193,6 +194,19 @@ class TextFiles {
     // one opened for reading and writing, by `entry`.
     bool holdable = false;
     std::string entry = {};
+    // Which names these are (NameForms::serial, entry_serial_): a later look
+    // that finds the same serial knows the text without comparing it.
+    std::uint64_t full_name_serial = 0;
+    std::uint64_t entry_serial = 0;
+    // Whether `entry` is the preferred entry of the forms of serial
+    // `preferred_of`, as found for the entry of serial `preferred_entry`.
+    std::uint64_t preferred_of = 0;
+    std::uint64_t preferred_entry = 0;
+    bool entry_preferred = false;
+    // The serial of forms whose full name CheckNameFree found to differ from
+    // this file's: the log, open for the run, is not compared again with the
+    // history's name at every append.
+    mutable std::uint64_t full_name_differs_from = 0;
   };
   // The noted file's host file (the history's), held open between its
   // closing and the next opening of its name, so that a run opens it by
@@ -245,6 +259,10 @@ class TextFiles {
     std::string entry;
     bool preferred = true;
     platform::FileIdentity identity;
+    // The serials of the names last copied in (0: none), so that the same
+    // names, noted again for every elapsed line, are not copied again.
+    std::uint64_t full_name_serial = 0;
+    std::uint64_t entry_serial = 0;
   };
 
   // A name's full name and preferred entry, made once for the name last
@@ -255,8 +273,12 @@ class TextFiles {
     Text name;
     Text full_name;
     std::string preferred;
+    std::uint64_t serial = 0;  // a new one for every forms made, from 1
   };
   const NameForms& FormsOf(const Text& name);
+  // Whether `file`'s entry is the preferred entry of `forms`: compared once
+  // for a pair of serials, the answer kept with the file.
+  static bool EntryIsPreferred(OpenFile& file, const NameForms& forms);
 
   // The held host file, when it serves an opening of `forms`: its entry,
   // handle and all, is the caller's from then on (for NewOpenFile). Else
@@ -296,13 +318,16 @@ class TextFiles {
   OpenFile& FileForWriting(int n) const;
   bool IsOpenAs(const platform::FileIdentity& identity) const;
   // The opening's steps, each raising its own errors.
-  void CheckNameFree(const Text& full_name) const;
+  void CheckNameFree(const NameForms& forms) const;
   ResolvedName ResolveForAppending(const Text& name) const;
   // What the read opening found, when it answers for this name; it stays in
   // place until the opening for appending lets it go.
   const ReadOpening* ResolveFromReadOpening(const NameForms& forms) const;
-  // Notes what a read opening found, filling the last one's memory.
-  void NoteReadOpening(const Text& full_name, const std::string& entry, bool preferred,
+  // Notes what a read opening found, filling the last one's memory. A
+  // serial other than 0 says which names these are: names of the serials
+  // noted last are not copied again.
+  void NoteReadOpening(const Text& full_name, std::uint64_t full_name_serial,
+                       const std::string& entry, std::uint64_t entry_serial, bool preferred,
                        const platform::FileIdentity& identity);
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
@@ -370,6 +395,12 @@ class TextFiles {
   Text raw_item_;    // ReadItem's bytes before the value is taken
   Text spare_text_;  // ReadLineInto's line until it is whole
   std::optional<NameForms> forms_;
+  std::uint64_t forms_made_ = 0;     // the serial of the last NameForms made
+  std::uint64_t entries_named_ = 0;  // the serial of the last OpenFile::entry set
+  // The serial of a NameForms whose full name is the noted file's, once Hold
+  // has found so (0: none): the note's name does not change until the next
+  // KeepRunNote.
+  std::uint64_t noted_forms_ = 0;
   ResumePoint resume_point_;
   Kept<ReadOpening> read_opening_;
   NameMemory name_memory_;
