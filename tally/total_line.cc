@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "runtime/values/integer_arithmetic.h"
 #include "runtime/values/parse_number.h"
@@ -124,19 +126,12 @@ NumberLengths PutTotalTextWithLengths(const RunningTotal& total, char* out, std:
   return lengths;
 }
 
-// What the number reading gives for the `count` bytes from `from` when they
-// are plain digits, 1 to 15 of them: the whole number they spell, which a
-// double holds exactly (the reading's own first way). None for any other
-// bytes.
-bool PlainDigitsValue(const char* from, std::size_t count, double& value) {
-  if (count == 0 || count > 15) return false;
-  std::uint64_t whole = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!IsDigit(from[i])) return false;
-    whole = whole * 10 + static_cast<std::uint64_t>(from[i] - '0');
-  }
-  value = static_cast<double>(whole);
-  return true;
+// What the parse's number reading gives for `text`, when it takes its first
+// way (plain digits).
+bool KnownNumber(std::string_view text, double& value) {
+  const std::optional<double> plain = PlainWholeNumber(text);
+  value = plain.value_or(0);
+  return plain.has_value();
 }
 
 }  // namespace
@@ -197,12 +192,12 @@ void MakeTotalLine(platform::Clock& clock, const RunningTotal& total, Text& line
   made.minutes_end = at_position(minutes_words + 2, -1);
   made.seconds_start = at_position(minutes_words + 10, 4);
   made.seconds_end = at_position(seconds_words + 2, -1);
-  // The numbers the parse takes: each text but its first byte, the sign
-  // column.
+  // The numbers, where the parse's reading takes its first way: the bytes
+  // between the positions are each text but its first byte, the sign column.
   made.minutes_known =
-      PlainDigitsValue(bytes + minutes_text + 1, lengths.minutes - 1, made.minutes);
+      KnownNumber(std::string_view(bytes + minutes_text + 1, lengths.minutes - 1), made.minutes);
   made.seconds_known =
-      PlainDigitsValue(bytes + seconds_text + 1, lengths.seconds - 1, made.seconds);
+      KnownNumber(std::string_view(bytes + seconds_text + 1, lengths.seconds - 1), made.seconds);
   made.line.assign(line);
 }
 

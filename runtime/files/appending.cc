@@ -28,7 +28,7 @@ void TextFiles::OpenForAppending(const Text& name, int n) {
   const NameForms& forms = FormsOf(name);
   const Text& full_name = forms.full_name;
   CheckNumberFree(n);
-  CheckNameFree(forms);
+  CheckNameFree(full_name);
   durability_.HoldSignals();
 
   std::string opened;

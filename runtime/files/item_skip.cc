@@ -84,6 +84,10 @@ inline std::uint64_t MaskOf(const char* from) {
 
 }  // namespace scalar_scan
 
+// The vector builds test this many plain blocks with one look at their
+// joined compares.
+inline constexpr std::size_t kGroupBlocks = 16;
+
 #if defined(__SSE2__)
 #define DALVECOR_SIXTEEN_SCAN 1
 namespace portable_scan {
@@ -118,9 +122,6 @@ inline std::uint64_t MaskOf(const char* from) {
   }
   return mask;
 }
-
-// Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 16;
 
 // Whether `count` blocks from `from` on have none of the bytes that stop the
 // plain-line scan: a quote, a NUL, or an LF that no CR comes straight before
@@ -216,9 +217,6 @@ inline std::uint64_t MaskOf(const char* from) {
   }
   return mask;
 }
-
-// Several plain blocks are tested with one look at the joined compares.
-inline constexpr std::size_t kGroupBlocks = 16;
 
 // As the 16-byte PlainBlocks: no quote, NUL or LF without its CR in `count`
 // blocks from `from` on, one test of the joined classes. A byte after a CR

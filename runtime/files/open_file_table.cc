@@ -74,7 +74,6 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
     // Every opening passes its NameForms' full name (FormsOf).
     file->full_name_serial = forms_ && &full_name == &forms_->full_name ? forms_->serial : 0;
     file->entry_serial = ++entries_named_;
-    file->full_name_differs_from = 0;
   }
   file->handle = handle;
   file->identity = identity;
@@ -111,15 +110,10 @@ bool TextFiles::IsOpenAs(const FileIdentity& identity) const {
          nullptr;
 }
 
-void TextFiles::CheckNameFree(const NameForms& forms) const {
-  const auto same_name = [&](const OpenFile& file) {
-    if (file.full_name_serial == forms.serial) return true;
-    if (file.full_name_differs_from == forms.serial) return false;
-    if (file.full_name == forms.full_name) return true;
-    file.full_name_differs_from = forms.serial;
-    return false;
-  };
-  if (FindOpenFile(same_name) != nullptr) RaiseError(kFileAlreadyOpen);
+void TextFiles::CheckNameFree(const Text& full_name) const {
+  if (FindOpenFile([&](const OpenFile& file) { return file.full_name == full_name; }) != nullptr) {
+    RaiseError(kFileAlreadyOpen);
+  }
 }
 
 void TextFiles::CloseFile(int n) {

@@ -203,10 +203,6 @@ class TextFiles {
     std::uint64_t preferred_of = 0;
     std::uint64_t preferred_entry = 0;
     bool entry_preferred = false;
-    // The serial of forms whose full name CheckNameFree found to differ from
-    // this file's: the log, open for the run, is not compared again with the
-    // history's name at every append.
-    mutable std::uint64_t full_name_differs_from = 0;
   };
   // The noted file's host file (the history's), held open between its
   // closing and the next opening of its name, so that a run opens it by
@@ -318,7 +314,7 @@ class TextFiles {
   OpenFile& FileForWriting(int n) const;
   bool IsOpenAs(const platform::FileIdentity& identity) const;
   // The opening's steps, each raising its own errors.
-  void CheckNameFree(const NameForms& forms) const;
+  void CheckNameFree(const Text& full_name) const;
   ResolvedName ResolveForAppending(const Text& name) const;
   // What the read opening found, when it answers for this name; it stays in
   // place until the opening for appending lets it go.

@@ -168,8 +168,6 @@ double DecimalToDouble(std::string_view digits, int power_of_ten, bool negative)
   return negative ? -magnitude : magnitude;
 }
 
-namespace {
-
 // The common case of a count written as plain digits, with blanks before and
 // after and nothing else: its value is the whole number the digits spell,
 // which a double holds exactly, so it is what the scan and the correctly
@@ -190,8 +188,6 @@ std::optional<double> PlainWholeNumber(std::string_view text) {
   if (at != text.size()) return std::nullopt;
   return static_cast<double>(value);
 }
-
-}  // namespace
 
 double ParseNumber(std::string_view text) {
   if (const std::optional<double> whole = PlainWholeNumber(text)) return *whole;

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,12 @@ namespace dalvecor {
 
 // Takes a text or its bytes where they stand: ParseNumber(SliceView(line, 4, 2)).
 double ParseNumber(std::string_view text);
+
+// ParseNumber's first way, for a count written as 1 to 15 plain digits with
+// blanks before and after and nothing else: what ParseNumber gives for the
+// text; none for any other text, which ParseNumber reads the general way.
+//   " 45" 45   "007 " 7   "4.5" none   "-5" none   "" none
+std::optional<double> PlainWholeNumber(std::string_view text);
 
 // The two units ParseNumber is made of.
 
