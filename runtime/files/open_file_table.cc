@@ -84,6 +84,7 @@ std::unique_ptr<TextFiles::OpenFile> TextFiles::NewOpenFile(Mode mode, const Tex
   file->line_end_met = false;
   file->pass_watch = {};
   file->holdable = reused;
+  held_.look_stands = false;  // a look stands for the next opening only
   return file;
 }
 
@@ -190,17 +191,30 @@ bool TextFiles::Hold(std::unique_ptr<OpenFile>& file, const std::optional<FileId
     change_times_tell_each_change_ = true;
   }
   if (held_) LetHeldGo();  // none in the steady state: the opening took it
+  // A reading is held only when its opening took the held file, after the
+  // look that TakeHeld makes, and a reading changes nothing.
+  held_.look_stands = file->mode == Mode::kReading;
   held_.file = std::move(file);
   held_.identity = *identity;
   return true;
 }
 
 TextFiles::HeldFile TextFiles::TakeHeld(const NameForms& forms) {
+  const bool look_stands = std::exchange(held_.look_stands, false);
   if (!held_) return {};
   OpenFile& held = *held_.file;
   bool serves = false;
-  if ((held.full_name_serial != 0 && held.full_name_serial == forms.serial) ||
-      held.full_name == forms.full_name) {
+  const bool same_name = (held.full_name_serial != 0 && held.full_name_serial == forms.serial) ||
+                         held.full_name == forms.full_name;
+  if (same_name && look_stands) {
+    // The reading's opening looked at it a moment ago, and the run has made
+    // no change of it since: a second look would narrow, not close, the
+    // moment in which another program's change goes unseen, as the moment
+    // between any look and the write after it. The check an elapsed line
+    // makes, that the file is as the run's last record left it, is the
+    // reading's.
+    serves = true;
+  } else if (same_name) {
     // The name reaches the held file still, unchanged; and a name that the
     // directory spelt otherwise would not reach an upper-case entry now.
     // On a local volume of times finer than FAT's, every change of the file

@@ -216,9 +216,14 @@ class TextFiles {
   // are held.
   // The held file keeps the table's entry it left, names and all, so that
   // the next opening takes the entry back as it was instead of copies.
+  // A file held by a reading's close comes back from an opening that looked
+  // at it, with no change made since: that look stands for the opening right
+  // after (the append of the same elapsed line), which makes none of its own.
+  // Any opening ends it.
   struct HeldFile {
     std::unique_ptr<OpenFile> file;   // its handle, full name and entry
     platform::FileIdentity identity;  // as this run left it
+    bool look_stands = false;
     explicit operator bool() const { return file != nullptr; }
   };
   // A value that may be missing, as std::optional, whose memory outlives

@@ -228,7 +228,7 @@ constexpr std::int64_t kNoRead = -1;
 // back for a cut record reads less, and the opening of the end's sync is no
 // pass. An opening by name shows in an open for reading; one that takes the
 // held history, in the look at it that follows a write (the record's
-// opening, the next look, ends the pass). The looks are at its name, or,
+// write, or a look of the record's opening, ends the pass). The looks are at its name, or,
 // with `looks_at_handle`, at its handle: there the first look after a write
 // is at what was written, and the first after an open is the opening's own.
 std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs, bool looks_at_handle) {
@@ -240,7 +240,11 @@ std::vector<std::int64_t> PassStarts(const FakeFileSystem& fs, bool looks_at_han
   bool opened_unlooked = false;
   for (const FakeCall& call : fs.calls()) {
     if (call.name != kHistoryName) continue;
-    if (call.op == FakeOp::kWrite) wrote = written_unlooked = true;
+    if (call.op == FakeOp::kWrite) {
+      if (awaiting) starts.push_back(kNoRead);
+      awaiting = false;
+      wrote = written_unlooked = true;
+    }
     bool look_at_held = call.op == FakeOp::kIdentifyName;
     if (call.op == FakeOp::kIdentify) {
       if (written_unlooked) {

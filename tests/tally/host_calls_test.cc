@@ -59,30 +59,30 @@ TEST(HostCallsTest, AnElapsedLineInTheSteadyStateMakesOnlyTheCallsItsOpeningsNee
     int opens, identifies, closes, writes, reads, name_looks, lists;
   } cases[] = {
       // Read opening: a look at the name (the bytes are in hand, the end is
-      // the size the look gave). Record: a look at the name, the write, a
-      // look at the file written.
-      {"a history the run began", "", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1, 0, 2, 0},
+      // the size the look gave). Record: the write, a look at the file
+      // written; its opening takes the read opening's look.
+      {"a history the run began", "", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1, 0, 1, 0},
       {"a history in upper case", "DALVECOR.LOG", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1, 0,
-       2, 0},
-      // Each opening also looks that the upper-case entry is still missing;
-      // the directory is not listed.
+       1, 0},
+      // The read opening also looks that the upper-case entry is still
+      // missing; the directory is not listed.
       {"a history in lower case", "dalvecor.log", TimesKept::kUnknown, kMicrosecond, 0, 1, 0, 1, 0,
-       4, 0},
-      // Where the volume's times mark every change, the looks at the name
-      // are looks at the held handle.
-      {"a history the run began, fine times", "", TimesKept::kFiner, kMicrosecond, 0, 3, 0, 1, 0, 0,
+       2, 0},
+      // Where the volume's times mark every change, the look at the name
+      // is a look at the held handle.
+      {"a history the run began, fine times", "", TimesKept::kFiner, kMicrosecond, 0, 2, 0, 1, 0, 0,
        0},
-      {"a history in upper case, fine times", "DALVECOR.LOG", TimesKept::kFiner, kMicrosecond, 0, 3,
+      {"a history in upper case, fine times", "DALVECOR.LOG", TimesKept::kFiner, kMicrosecond, 0, 2,
        0, 1, 0, 0, 0},
-      {"a history in lower case, fine times", "dalvecor.log", TimesKept::kFiner, kMicrosecond, 0, 3,
-       0, 1, 0, 2, 0},
+      {"a history in lower case, fine times", "dalvecor.log", TimesKept::kFiner, kMicrosecond, 0, 2,
+       0, 1, 0, 1, 0},
       // A volume of fine times on a host that marks changes by its clock's
       // tick, and FAT's two-second times, tell too little: the name is
       // looked at.
       {"a history in upper case, times by the tick", "DALVECOR.LOG", TimesKept::kFiner, kTick, 0, 1,
-       0, 1, 0, 2, 0},
+       0, 1, 0, 1, 0},
       {"a history in upper case, FAT's times", "DALVECOR.LOG", TimesKept::kTwoSeconds, kMicrosecond,
-       0, 1, 0, 1, 0, 2, 0},
+       0, 1, 0, 1, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 // the openings its name would reach.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "runtime/control/error_number.h"
@@ -71,7 +72,8 @@ TEST_F(HeldHistoryNamesTest, AnySpellingOfTheNameTakesTheHeldHistory) {
 // A history the directory spells in lower case is held while the upper-case
 // entry is missing; once that entry appears, the name reaches it, and the
 // held file no longer serves. The look at the upper-case entry is made at
-// every opening, under either spelling of the name.
+// every reading's opening, under either spelling of the name; the append
+// right after it takes that look.
 TEST_F(HeldHistoryNamesTest, AnUpperCaseEntryThatAppearsEndsTheHoldOfAnotherSpelling) {
   const struct {
     const char* case_name;
@@ -89,8 +91,8 @@ TEST_F(HeldHistoryNamesTest, AnUpperCaseEntryThatAppearsEndsTheHoldOfAnotherSpel
     const std::size_t opens = fs.CallsOf(fakes::FakeOp::kOpen, "dalvecor.log").size();
     const std::size_t looks = fs.CallsOf(fakes::FakeOp::kIdentifyName, "DALVECOR.LOG").size();
     EXPECT_EQ(ReadThenAppend(files, row.second_name, "b"), "a");
-    EXPECT_EQ(fs.CallsOf(fakes::FakeOp::kIdentifyName, "DALVECOR.LOG").size(), looks + 2)
-        << "one look at the upper-case entry for each opening";
+    EXPECT_EQ(fs.CallsOf(fakes::FakeOp::kIdentifyName, "DALVECOR.LOG").size(), looks + 1)
+        << "one look at the upper-case entry for each reading and the append after it";
     EXPECT_EQ(fs.CallsOf(fakes::FakeOp::kOpen, "dalvecor.log").size(), opens) << "held";
     fs.AddFile("DALVECOR.LOG", "new\r\n");
     EXPECT_EQ(ReadThenAppend(files, row.second_name, "c"), "new");
@@ -99,6 +101,57 @@ TEST_F(HeldHistoryNamesTest, AnUpperCaseEntryThatAppearsEndsTheHoldOfAnotherSpel
     EXPECT_EQ(fs.Contents("DALVECOR.LOG"), "new\r\nc\r\n");
     EXPECT_EQ(fs.open_handles(), 0u);
   }
+}
+
+// The look a reading's opening made at the held history stands for the
+// append right after it, and for no other opening: once anything else is
+// opened between them, or the append comes after another append, it looks
+// again, and a change made meanwhile is seen (the appends are by name then).
+TEST_F(HeldHistoryNamesTest, AReadingsLookStandsOnlyForTheAppendRightAfterIt) {
+  const auto looks = [this] {
+    return fs_.CallsOf(fakes::FakeOp::kIdentifyName, "DALVECOR.LOG").size();
+  };
+  fs_.AddFile("DALVECOR.LOG", "old\r\n");
+  fs_.AddFile("OTHER.LOG", "x\r\n");
+  EXPECT_EQ(ReadThenAppend(files_, "DALVECOR.LOG", "a"), "old");
+  const std::size_t opens = OpensOf("DALVECOR.LOG");
+  std::size_t before = looks();
+  EXPECT_EQ(ReadThenAppend(files_, "DALVECOR.LOG", "b"), "a");
+  EXPECT_EQ(looks(), before + 1) << "the reading's look only";
+  EXPECT_EQ(OpensOf("DALVECOR.LOG"), opens) << "held";
+
+  const struct {
+    const char* between;  // what comes between the reading and the append
+    std::function<void()> act;
+  } cases[] = {
+      {"another file opened",
+       [this] {
+         files_.OpenForReading("OTHER.LOG", 4);
+         files_.CloseFile(4);
+       }},
+      {"an append first",
+       [this] {
+         files_.OpenForAppending("DALVECOR.LOG", 3);
+         files_.WriteLine(3, "c");
+         files_.CloseFile(3);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.between);
+    files_.OpenForReading("DALVECOR.LOG", 2, ReadingPass::kLastItem);
+    while (files_.AtEnd(2) == 0) files_.ReadItem(2);
+    files_.CloseFile(2);
+    c.act();
+    fs_.SetContents("DALVECOR.LOG", fs_.Contents("DALVECOR.LOG") + "another's\r\n");
+    const std::size_t opened = OpensOf("DALVECOR.LOG");
+    files_.OpenForAppending("DALVECOR.LOG", 3);
+    EXPECT_EQ(OpensOf("DALVECOR.LOG"), opened + 1) << "the append's own look saw the change";
+    files_.WriteLine(3, "d");
+    files_.CloseFile(3);
+  }
+  EXPECT_EQ(ErrorFrom([&] { files_.CloseAllFiles(); }), 0);
+  EXPECT_EQ(fs_.Contents("DALVECOR.LOG"),
+            "old\r\na\r\nb\r\nanother's\r\nd\r\nc\r\nanother's\r\nd\r\n");
 }
 
 // The append's check that its name is not open already remembers which
