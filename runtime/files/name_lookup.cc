@@ -12,6 +12,7 @@
 
 #include "runtime/control/run_time_error.h"
 #include "runtime/files/host_error_mapping.h"
+#include "runtime/files/spelling_looks.h"
 #include "runtime/files/text_file.h"
 
 namespace dalvecor {
@@ -74,13 +75,27 @@ ResolvedName ResolveName(platform::FileSystem& file_system, const Text& name,
                     : PreferredEntryIs::kThere;
   }
   if (preferred == PreferredEntryIs::kThere) return resolved;
+  // In a crowded directory the spellings are looked at instead of every
+  // entry. The listing is begun all the same, and ended at its first entry:
+  // a directory that may be searched but not read refuses either way, and
+  // the refusal is the listing's.
+  const bool look_at_spellings = SpellingsCostLessThanAListing(file_system, resolved.full_name);
+  bool listable = false;
   std::string first;
   bool found = false;
   resolved.listing = file_system.VisitCurrentDirectory([&](std::string_view entry) {
-    if (!SpellsFullName(entry, resolved.full_name)) return;
+    if (look_at_spellings) {
+      listable = true;
+      return false;
+    }
+    if (!SpellsFullName(entry, resolved.full_name)) return true;
     if (!found || entry < first) first.assign(entry);
     found = true;
+    return true;
   });
+  if (resolved.listing.ok() && listable) {
+    resolved.listing = FirstSpellingThere(file_system, resolved.full_name, &first, &found);
+  }
   if (resolved.listing.ok() && found) resolved.host_entry = std::move(first);
   return resolved;
 }

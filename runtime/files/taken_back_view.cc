@@ -31,9 +31,8 @@ bool TakenBackView::CutBack(const FileIdentity& identity) const {
 }
 
 HostResult TakenBackView::VisitCurrentDirectory(const EntryVisitor& visit) {
-  return host_.VisitCurrentDirectory([this, &visit](std::string_view name) {
-    if (!Removed(name)) visit(name);
-  });
+  return host_.VisitCurrentDirectory(
+      [this, &visit](std::string_view name) { return Removed(name) || visit(name); });
 }
 
 HostResult TakenBackView::Open(const std::string& name, OpenMode mode, FileHandle* handle) {
@@ -89,6 +88,11 @@ HostResult TakenBackView::IdentifyName(const std::string& name, FileIdentity* id
   HostResult result = host_.IdentifyName(name, identity);
   if (result.ok() && CutBack(*identity)) identity->size = noted_->size;
   return result;
+}
+
+HostResult TakenBackView::LookAtEntry(const std::string& name) {
+  if (Removed(name)) return Missing();
+  return host_.LookAtEntry(name);
 }
 
 // Reading only, there is nothing of the view's to force onto the medium.

@@ -46,6 +46,7 @@ class TakenBackView : public platform::FileSystem {
                                 platform::FileIdentity* identity) override;
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override;
+  platform::HostResult LookAtEntry(const std::string& name) override;
   platform::HostResult Sync(platform::FileHandle handle) override;
   platform::HostResult Close(platform::FileHandle handle) override;
   platform::HostResult SetLength(platform::FileHandle handle, std::int64_t length) override;

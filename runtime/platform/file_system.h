@@ -137,15 +137,18 @@ class FileSystem {
   // Gives `visit` the name of every entry of the current directory, "." and
   // ".." aside, in any order, each name only for the call: a directory of
   // many thousand files is looked through without keeping their names. On a
-  // failure some names may have been given already.
-  using EntryVisitor = std::function<void(std::string_view name)>;
+  // failure some names may have been given already. A visit that answers
+  // false ends the listing there, with success.
+  using EntryVisitor = std::function<bool(std::string_view name)>;
   virtual HostResult VisitCurrentDirectory(const EntryVisitor& visit) = 0;
 
   // The same names, kept: none on a failure.
   HostResult ListCurrentDirectory(std::vector<std::string>* names) {
     names->clear();
-    HostResult result =
-        VisitCurrentDirectory([names](std::string_view name) { names->emplace_back(name); });
+    HostResult result = VisitCurrentDirectory([names](std::string_view name) {
+      names->emplace_back(name);
+      return true;
+    });
     if (!result.ok()) names->clear();
     return result;
   }
@@ -168,6 +171,12 @@ class FileSystem {
 
   // Identity of a name without opening it (follows symbolic links).
   virtual HostResult IdentifyName(const std::string& name, FileIdentity* identity) = 0;
+
+  // Whether the current directory holds an entry of exactly this name, as
+  // its listing would show one: a link counts whatever it reaches, and on a
+  // host whose names ignore case, any spelling does. kNotFound when none.
+  //   LookAtEntry("dalvecor.log") -> ok; LookAtEntry("Dalvecor.log") -> kNotFound
+  virtual HostResult LookAtEntry(const std::string& name) = 0;
 
   // Forces what was written to the file onto the medium.
   virtual HostResult Sync(FileHandle handle) = 0;

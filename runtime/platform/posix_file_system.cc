@@ -140,7 +140,7 @@ HostResult PosixFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
     const struct dirent* entry = readdir(directory);
     if (entry == nullptr) break;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    visit(entry->d_name);
+    if (!visit(entry->d_name)) break;
   }
   const int result = errno;
   closedir(directory);
@@ -289,6 +289,12 @@ HostResult PosixFileSystem::IdentifyName(const std::string& name, FileIdentity* 
   struct stat status;
   if (stat(name.c_str(), &status) != 0) return Failure();
   *identity = IdentityOf(status);
+  return Ok();
+}
+
+HostResult PosixFileSystem::LookAtEntry(const std::string& name) {
+  struct stat status;
+  if (fstatat(AT_FDCWD, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return Failure();
   return Ok();
 }
 

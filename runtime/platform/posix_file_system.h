@@ -40,6 +40,7 @@ class PosixFileSystem : public FileSystem {
                      std::size_t* stored) override;
   HostResult Identify(FileHandle handle, FileIdentity* identity) override;
   HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
+  HostResult LookAtEntry(const std::string& name) override;
   HostResult Sync(FileHandle handle) override;
   HostResult Close(FileHandle handle) override;
 

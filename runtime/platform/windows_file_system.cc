@@ -116,13 +116,14 @@ HostResult WindowsFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
     return code == ERROR_FILE_NOT_FOUND ? HostResult{} : ResultOfWin32Error(code);
   }
   DWORD code = ERROR_SUCCESS;
+  bool stopped = false;
   do {
     if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) {
       continue;
     }
-    visit(Utf8FromWide(entry.cFileName, std::wcslen(entry.cFileName)));
-  } while (FindNextFileW(search, &entry));
-  code = GetLastError();
+    stopped = !visit(Utf8FromWide(entry.cFileName, std::wcslen(entry.cFileName)));
+  } while (!stopped && FindNextFileW(search, &entry));
+  code = stopped ? ERROR_NO_MORE_FILES : GetLastError();
   FindClose(search);
   return code == ERROR_NO_MORE_FILES ? HostResult{} : ResultOfWin32Error(code);
 }
@@ -251,6 +252,14 @@ HostResult WindowsFileSystem::IdentifyName(const std::string& name, FileIdentity
   const HostResult result = Identify(FileHandleOf(file), identity);
   CloseHandle(file);
   return result;
+}
+
+// The attributes of the entry itself: a link's own, not followed.
+HostResult WindowsFileSystem::LookAtEntry(const std::string& name) {
+  std::wstring wide;
+  if (!WideFromUtf8(name, &wide) || wide.empty()) return BadName();
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return LastError();
+  return {};
 }
 
 HostResult WindowsFileSystem::Sync(FileHandle handle) {

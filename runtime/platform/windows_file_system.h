@@ -46,6 +46,7 @@ class WindowsFileSystem : public FileSystem {
                      std::size_t* stored) override;
   HostResult Identify(FileHandle handle, FileIdentity* identity) override;
   HostResult IdentifyName(const std::string& name, FileIdentity* identity) override;
+  HostResult LookAtEntry(const std::string& name) override;
   HostResult Sync(FileHandle handle) override;
   HostResult Close(FileHandle handle) override;
 

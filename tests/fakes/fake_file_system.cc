@@ -211,6 +211,12 @@ FileIdentity FakeFileSystem::Describe(const Node& node) const {
   identity.device = 1;
   identity.inode = no_file_indexes_ ? 0 : node.inode;
   identity.size = static_cast<std::int64_t>(node.bytes.size());
+  if (&node == here_.get()) {
+    identity.size = 0;
+    for (const auto& [name, entry] : entries_) {
+      if (name.find('/') == std::string::npos) identity.size += directory_bytes_per_entry_;
+    }
+  }
   identity.modified_ns = node.modified_ns;
   identity.changed_ns = node.changed_ns;
   identity.kind = node.directory ? FileKind::kDirectory
@@ -315,7 +321,9 @@ HostResult FakeFileSystem::VisitCurrentDirectory(const EntryVisitor& visit) {
     if (name.find('/') == std::string::npos) ordered.emplace_back(entry.order, name);
   }
   std::sort(ordered.begin(), ordered.end());
-  for (const auto& [order, name] : ordered) visit(name);
+  for (const auto& [order, name] : ordered) {
+    if (!visit(name)) break;
+  }
   return {};
 }
 
@@ -439,6 +447,13 @@ HostResult FakeFileSystem::IdentifyName(const std::string& name, FileIdentity* i
     return Answer(call, missing);
   *identity = Describe(*node);
   return {};
+}
+
+HostResult FakeFileSystem::LookAtEntry(const std::string& name) {
+  FakeCall& call = Record(FakeOp::kLookAtEntry, name);
+  if (auto fault = Fire(FakeOp::kLookAtEntry, name)) return Answer(call, fault->error);
+  std::shared_ptr<Node> node;
+  return Answer(call, Lookup(name, &node));
 }
 
 HostResult FakeFileSystem::Sync(FileHandle handle) {

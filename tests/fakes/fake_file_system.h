@@ -47,6 +47,7 @@ enum class FakeOp {
   kWrite,
   kIdentify,
   kIdentifyName,
+  kLookAtEntry,
   kSync,
   kClose,
   // Taking a run back.
@@ -114,6 +115,10 @@ class FakeFileSystem : public platform::FileSystem {
   // microsecond, as on a host that gives each change a time of its own; a
   // tick of milliseconds for one of coarse times).
   void SetTimeStep(std::int64_t ns) { time_step_ns_ = ns; }
+  // The current directory's size grows by this many bytes an entry, as a real
+  // directory's does (an ext4 entry of a short name takes about 40); by
+  // default 0, as on a host whose directories tell no size.
+  void SetDirectoryBytesPerEntry(std::int64_t bytes) { directory_bytes_per_entry_ = bytes; }
   // What CurrentVolumeTimes says; by default that the host would not say.
   void SetVolumeTimes(platform::TimesKept kept) { volume_times_ = kept; }
   // How often a run has asked what the volume keeps.
@@ -161,6 +166,7 @@ class FakeFileSystem : public platform::FileSystem {
                                std::size_t size, std::size_t* stored) override;
   platform::HostResult Identify(platform::FileHandle handle,
                                 platform::FileIdentity* identity) override;
+  platform::HostResult LookAtEntry(const std::string& name) override;
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override;
   platform::HostResult Sync(platform::FileHandle handle) override;
@@ -243,6 +249,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::uint64_t next_inode_ = 100;
   std::uint64_t next_order_ = 0;
   std::intptr_t next_handle_ = 3;
+  std::int64_t directory_bytes_per_entry_ = 0;
   std::shared_ptr<Node> here_;  // ".", the current directory, once it has an entry
 };
 

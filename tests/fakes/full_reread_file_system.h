@@ -45,6 +45,9 @@ class FullRereadFileSystem : public platform::FileSystem {
     Renew(identity);
     return result;
   }
+  platform::HostResult LookAtEntry(const std::string& name) override {
+    return host_.LookAtEntry(name);
+  }
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override {
     const platform::HostResult result = host_.IdentifyName(name, identity);

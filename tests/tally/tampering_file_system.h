@@ -76,6 +76,9 @@ class TamperingFileSystem : public platform::FileSystem {
     }
     return fake_.Identify(handle, identity);
   }
+  platform::HostResult LookAtEntry(const std::string& name) override {
+    return fake_.LookAtEntry(name);
+  }
   platform::HostResult IdentifyName(const std::string& name,
                                     platform::FileIdentity* identity) override {
     if (name == name_) LookBeginsOpening();

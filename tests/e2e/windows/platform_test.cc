@@ -186,6 +186,8 @@ TEST_F(ScratchFolderTest, NamesAreMatchedWithoutRegardToCaseAndListed) {
   EXPECT_EQ(by_upper.device, by_lower.device);
   EXPECT_EQ(by_upper.inode, by_lower.inode);
   EXPECT_EQ(by_upper.size, 8);
+  EXPECT_TRUE(files_.LookAtEntry("KENWALLO.LOG").ok());
+  EXPECT_EQ(files_.LookAtEntry("KENWALLO.OLD").condition, HostCondition::kNotFound);
   std::vector<std::string> names;
   ASSERT_TRUE(files_.ListCurrentDirectory(&names).ok());
   EXPECT_EQ(names, std::vector<std::string>{"kenwallo.log"});

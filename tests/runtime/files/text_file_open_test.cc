@@ -443,7 +443,9 @@ TEST_F(TextFileTest, TheNameMemoryTrustsAListingAsSoonAsTheVolumeTimesAllow) {
   EXPECT_EQ(fs.volume_looks(), 0);
 }
 
-// Which existing entry a name reaches when the host tells case apart.
+// Which existing entry a name reaches when the host tells case apart, in a
+// directory listed and in one so crowded that the name's spellings are
+// looked at instead.
 TEST_F(TextFileTest, NamesReachTheirEntryWithoutRegardToCase) {
   const struct {
     const char* what;
@@ -466,18 +468,24 @@ TEST_F(TextFileTest, NamesReachTheirEntryWithoutRegardToCase) {
        "dalvecor.log"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fakes::FakeFileSystem fs;
-    for (const std::string& entry : c.entries) fs.AddFile(entry, entry);
-    TextFiles files(fs);
-    files.OpenForReading(c.opened, 1);
-    EXPECT_EQ(files.ReadLine(1), c.reached);
-    files.CloseFile(1);
-    files.OpenForAppending(c.opened, 3);
-    files.WriteLine(3, "+");
-    files.CloseFile(3);
-    EXPECT_EQ(fs.Contents(c.reached), c.reached + "+\r\n");
-    EXPECT_EQ(fs.CallsOf(FakeOp::kCreate).size(), 0u);
+    for (const std::int64_t bytes_per_entry : {std::int64_t{0}, std::int64_t{1} << 24}) {
+      SCOPED_TRACE(std::string(c.what) + (bytes_per_entry != 0 ? ", crowded" : ""));
+      fakes::FakeFileSystem fs;
+      fs.SetDirectoryBytesPerEntry(bytes_per_entry);
+      for (const std::string& entry : c.entries) fs.AddFile(entry, entry);
+      TextFiles files(fs);
+      files.OpenForReading(c.opened, 1);
+      EXPECT_EQ(files.ReadLine(1), c.reached);
+      files.CloseFile(1);
+      files.OpenForAppending(c.opened, 3);
+      files.WriteLine(3, "+");
+      files.CloseFile(3);
+      EXPECT_EQ(fs.Contents(c.reached), c.reached + "+\r\n");
+      EXPECT_EQ(fs.CallsOf(FakeOp::kCreate).size(), 0u);
+      const bool upper_case_there = c.reached == FullName(c.reached);
+      EXPECT_EQ(!fs.CallsOf(FakeOp::kLookAtEntry).empty(),
+                bytes_per_entry != 0 && !upper_case_there);
+    }
   }
 }
 
