@@ -190,9 +190,11 @@ bool TextFiles::OpenRecalledSpelling(const NameForms& forms, std::string* entry,
 // The directory is listed only when the name memory cannot answer: the
 // directory has changed since, or changed too shortly before it was listed.
 std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalled,
-                                           const std::optional<FileIdentity>& looked_already) {
+                                           const std::optional<FileIdentity>& looked_already,
+                                           HostResult* listing) {
   const Text& full_name = forms.full_name;
   *recalled = false;
+  *listing = {};
   FileIdentity directory;
   bool looked = false;
   // Only a name in the current directory is remembered. A look this opening
@@ -211,6 +213,7 @@ std::string TextFiles::SpellingInDirectory(const NameForms& forms, bool* recalle
   // A refused listing says nothing of the spellings there: nothing to remember.
   if (looked && resolved.listing.ok())
     name_memory_.Remember(full_name, resolved.host_entry, directory, VolumeTimes());
+  *listing = std::move(resolved.listing);
   return std::move(resolved.host_entry);
 }
 

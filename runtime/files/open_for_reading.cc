@@ -69,13 +69,24 @@ FileIdentity TextFiles::OpenByName(const NameForms& forms, FileHandle* opened) {
   }
   if (result.condition == HostCondition::kNotFound) {
     bool recalled = false;
-    const std::string spelt = SpellingInDirectory(forms, &recalled, directory);
+    HostResult listing;
+    const std::string spelt = SpellingInDirectory(forms, &recalled, directory, &listing);
     if (spelt != entry) result = file_system_.Open(entry = spelt, OpenMode::kRead, &handle);
     // The remembered entry has gone: the directory decides again.
     if (result.condition == HostCondition::kNotFound && recalled) {
       name_memory_.Forget();
-      const std::string listed = SpellingInDirectory(forms, &recalled, directory);
+      const std::string listed = SpellingInDirectory(forms, &recalled, directory, &listing);
       if (listed != entry) result = file_system_.Open(entry = listed, OpenMode::kRead, &handle);
+    }
+    // The file this run appends to is not taken for missing when the
+    // directory would not say how it is spelt: a history read as missing
+    // would be started afresh, its total reset, once a later listing found
+    // it. (Any other file not found so is missing, as it always was.)
+    if (result.condition == HostCondition::kNotFound && !listing.ok() &&
+        durability_.Notes(full_name)) {
+      read_opening_.reset();
+      RaiseHostError(HostOperation::kOpenForReading, listing, full_name,
+                     "list the directory for its spelling");
     }
     if (result.condition == HostCondition::kNotFound) {
       result = WhatIsMissing(file_system_, entry, std::move(result));

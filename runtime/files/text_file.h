@@ -333,8 +333,10 @@ class TextFiles {
   // The entry the directory gives for a name whose upper-case entry is
   // missing, from the name memory when it can say (*recalled), else listed.
   // `looked_already`: the directory as this opening has just looked at it.
+  // *listing gets the listing's answer (success when none was made).
   std::string SpellingInDirectory(const NameForms& forms, bool* recalled,
-                                  const std::optional<platform::FileIdentity>& looked_already);
+                                  const std::optional<platform::FileIdentity>& looked_already,
+                                  platform::HostResult* listing);
   // Opens, for reading, the entry the name memory recalls for the name,
   // when it recalls one other than the upper-case one; false, opening
   // nothing, when it cannot say. `directory` gets the look it made.

@@ -233,8 +233,8 @@ TEST_F(UnreadableDirectoryRunLockTest, ARunWithNoLockToBeHadSaysSoAndCompletes) 
 }
 
 // The same directory, with the history spelt in lower case: it cannot be
-// found without a listing, so the run ends with the report and creates no
-// second history beside it.
+// found without a listing, so the run ends with the report at its first read
+// of the history and creates no second history beside it.
 TEST_F(UnreadableDirectoryRunLockTest, AHistorySpeltOtherwiseIsNeverPassedOver) {
   ScratchDirectory dir;
   Prepare(dir, LogOf(1));
@@ -246,7 +246,7 @@ TEST_F(UnreadableDirectoryRunLockTest, AHistorySpeltOtherwiseIsNeverPassedOver) 
     GTEST_SKIP() << "the user 65534 cannot run the program: " << result.standard_error;
   }
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_output, fakes::FatalReport("Path/File access error", "0500"));
+  EXPECT_EQ(result.standard_output, fakes::FatalReport("Path/File access error", "0210"));
   EXPECT_EQ(result.standard_error,
             "dalvecor: DALVECOR.LOG: cannot list the directory for its spelling: Permission "
             "denied\n");

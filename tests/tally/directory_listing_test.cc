@@ -1,7 +1,9 @@
 // A directory that may be searched but not read: when the history's
 // upper-case entry is missing, only a listing could find it spelt otherwise,
-// so a refused listing ends the run with the report rather than creating a
-// second history. The log keeps its old handling: a missing log is not found.
+// so a refused listing ends the run with the report at the history's first
+// read, rather than taking the history for missing and starting a second
+// one (or, once a listing works, the same one afresh). The log keeps its old
+// handling: a missing log is not found.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,9 +33,9 @@ TEST(DirectoryListingTest, ARefusedListingNeverStartsASecondHistory) {
   };
   const Case cases[] = {
       {"no history at all", line + "\r\n", std::nullopt, std::nullopt, 1,
-       FatalReport("Path/File access error", "0500"), refused_line, std::nullopt},
+       FatalReport("Path/File access error", "0210"), refused_line, std::nullopt},
       {"the history spelt in lower case", line + "\r\n", std::nullopt, kOldHistory, 1,
-       FatalReport("Path/File access error", "0500"), refused_line, std::nullopt},
+       FatalReport("Path/File access error", "0210"), refused_line, std::nullopt},
       // The upper-case entry is used whenever it is there: no listing is asked.
       {"the history in upper case", line + "\r\n", kOldHistory, std::nullopt, 0, "", "",
        kOldHistory + Record(line, " 45", " 7")},

@@ -26,6 +26,10 @@ using platform::HostCondition;
 struct Scenario {
   const char* name;
   std::optional<std::string> history;
+  // The history's entry, and the bytes an entry of the directory takes: a
+  // crowded one is looked through for the entry's spelling, not listed.
+  std::string entry = kHistory;
+  std::int64_t directory_bytes_per_entry = 0;
 };
 
 const std::vector<std::string> kElapsedLines = {"a Elapsed: 00:04:17", "b Elapsed: 00:10:50",
@@ -39,6 +43,9 @@ const Scenario kScenarios[] = {
     // Appending writes over the Ctrl-Z and leaves the old bytes after it.
     {"a history ending in a Ctrl-Z and old bytes", kOldHistory + "\x1A"
                                                                  "old bytes\r\n"},
+    // The second spelling in byte order: two looks find it.
+    {"a history spelt otherwise in a crowded directory", kOldHistory, "DALVECOR.LOg", 1 << 24},
+    {"a history spelt otherwise", kOldHistory, "DALVECOR.LOg", 0},
 };
 
 bool NotFound(const std::string& screen) {
@@ -84,9 +91,10 @@ bool HasFatalReports(const std::string& screen) {
 std::optional<std::string> CleanHistory(const Scenario& scenario) {
   FakeHost host;
   host.fs.AddFile(kLog, kSweepLog);
-  if (scenario.history) host.fs.AddFile(kHistory, *scenario.history);
+  host.fs.SetDirectoryBytesPerEntry(scenario.directory_bytes_per_entry);
+  if (scenario.history) host.fs.AddFile(scenario.entry, *scenario.history);
   EXPECT_EQ(host.Run(), 0);
-  return host.fs.Contents(kHistory);
+  return host.fs.Contents(scenario.entry);
 }
 
 constexpr const char* kNote = "DALVECOR.RUN";
@@ -94,11 +102,12 @@ constexpr const char* kNote = "DALVECOR.RUN";
 // The syncs hold across a power loss: the note and its directory entry are
 // on the medium before the history's first write, and the history after its
 // last write before the note goes.
-void ExpectDurableOrder(const std::vector<FakeCall>& calls, bool ended_well) {
+void ExpectDurableOrder(const std::vector<FakeCall>& calls, const std::string& history,
+                        bool ended_well) {
   std::size_t first_write = calls.size();
   std::size_t last_write = 0;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].op == FakeOp::kWrite && calls[i].name == kHistory && calls[i].done > 0) {
+    if (calls[i].op == FakeOp::kWrite && calls[i].name == history && calls[i].done > 0) {
       first_write = std::min(first_write, i);
       last_write = i;
     }
@@ -114,7 +123,7 @@ void ExpectDurableOrder(const std::vector<FakeCall>& calls, bool ended_well) {
   if (!ended_well) return;
   bool history_synced = false;
   for (std::size_t i = last_write + 1; i < calls.size(); ++i) {
-    history_synced |= calls[i].op == FakeOp::kSync && calls[i].name == kHistory;
+    history_synced |= calls[i].op == FakeOp::kSync && calls[i].name == history;
     if (calls[i].op == FakeOp::kRemoveFile && calls[i].name == kNote) {
       EXPECT_TRUE(history_synced) << "the note went before the history was on the medium";
     }
@@ -133,7 +142,8 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   FakeHost host;
   host.fs.SetCallLimit(5000);
   host.fs.AddFile(kLog, kSweepLog);
-  if (scenario.history) host.fs.AddFile(kHistory, *scenario.history);
+  host.fs.SetDirectoryBytesPerEntry(scenario.directory_bytes_per_entry);
+  if (scenario.history) host.fs.AddFile(scenario.entry, *scenario.history);
   arrange(host.fs);
   const int status = host.Run(reading);
 
@@ -143,8 +153,9 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   const bool reported = HasFatalReports(screen);
   EXPECT_EQ(status, reported || NotFound(screen) ? 1 : 0) << screen;
   const std::string old = scenario.history.value_or("");
-  const std::optional<std::string> now =
-      host.fs.Exists(kHistory) ? std::optional(host.fs.Contents(kHistory)) : std::nullopt;
+  const std::optional<std::string> now = host.fs.Exists(scenario.entry)
+                                             ? std::optional(host.fs.Contents(scenario.entry))
+                                             : std::nullopt;
   const bool unnoted =
       host.console.standard_error.find("cannot keep the run's note") != std::string::npos;
   bool disk_full = false;
@@ -172,7 +183,7 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
   // A run that ended well keeps the signals held to its exit; any other end
   // lets them go.
   EXPECT_EQ(host.process.releases, status == 0 ? 0 : host.process.holds);
-  if (!unnoted) ExpectDurableOrder(host.fs.calls(), status == 0);
+  if (!unnoted) ExpectDurableOrder(host.fs.calls(), scenario.entry, status == 0);
 
   // A run that failed, or was taken back, counts once when run again: a
   // note it left makes the next run take it back first.
@@ -181,7 +192,8 @@ bool RunAndCheck(const Scenario& scenario, HistoryReading reading, Arrange arran
     host.fs.SetCapacity(SIZE_MAX);
     host.console.output.clear();
     EXPECT_EQ(host.Run(), 0) << host.console.output;
-    EXPECT_EQ(host.fs.Exists(kHistory) ? std::optional(host.fs.Contents(kHistory)) : std::nullopt,
+    EXPECT_EQ(host.fs.Exists(scenario.entry) ? std::optional(host.fs.Contents(scenario.entry))
+                                             : std::nullopt,
               clean)
         << "the next run counts every elapsed line once";
     EXPECT_FALSE(host.fs.Exists(kNote));
