@@ -11,11 +11,12 @@
 // end, look at the result and closing.
 //
 // held: the history opened once and held for the run: per line a look that
-// it is as the last line left it (the read), another (the append), the
-// write, and the look at the result.
+// it is as the last line left it (the read's; the append that follows takes
+// it), the write, and the look at the result.
 //
-// named: the same, held, with the two looks made at the name (that it still
-// reaches the file as the last line left it), as the program makes them.
+// named: the same, held, with the look made at the name (that it still
+// reaches the file as the last line left it), as the program makes it where
+// the volume's times do not mark every change.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,9 +49,9 @@ bool Reopening(const char* name, long count, const std::string& record) {
   return true;
 }
 
-// The history held open for the run: two looks a line that it is still as
-// left (at the handle, or at its name as the program makes them), the write
-// at the end, and a look at the file written.
+// The history held open for the run: a look a line that it is still as left
+// (at the handle, or at its name), the write at the end, and a look at the
+// file written.
 bool Holding(const char* name, long count, const std::string& record, bool looks_by_name) {
   const int held = open(name, O_RDWR | kFlags);
   if (held < 0) return false;
@@ -59,7 +60,6 @@ bool Holding(const char* name, long count, const std::string& record, bool looks
   const auto look = [&] { return looks_by_name ? stat(name, &status) : fstat(held, &status); };
   for (long i = 0; i < count; ++i) {
     const off_t end = status.st_size;
-    if (look() != 0 || status.st_size != end) return false;
     if (look() != 0 || status.st_size != end) return false;
     if (pwrite(held, record.data(), record.size(), end) != static_cast<ssize_t>(record.size()) ||
         fstat(held, &status) != 0) {
