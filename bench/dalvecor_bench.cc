@@ -12,13 +12,13 @@
 // close per elapsed line and one fsync at the end; and two ways of making
 // just the calls a line needs (bench/host_calls.cc), the floor's cat plus,
 // per line, the history opened by name (two openings, three looks, the
-// write, two closings) or held for the run (three looks and the write), and
-// the same fsync. Each run is timed by waiting for it (wait4 in the
-// launcher). The program, the floor and the calls run in rounds, one after
-// the other in each round, and so do the two crowded-directory runs and the
-// two runs under wine: every time shown is the median over the rounds, and
-// every ratio of the targets the median of that ratio taken round by round,
-// so that a machine growing busier or quieter meanwhile weighs on both sides
+// write, two closings) or held for the run (two looks and the write), and
+// the same fsync; and the floor with the run note's making and removal put
+// on the medium, as a run that can be taken back makes them. Each run is timed by waiting for it
+// (wait4 in the launcher). The program, the floor and the calls run in rounds, one after the other
+// in each round, and so do the two crowded-directory runs and the two runs under wine: every time
+// shown is the median over the rounds, and every ratio of the targets the median of that ratio
+// taken round by round, so that a machine growing busier or quieter meanwhile weighs on both sides
 // alike. The fresh history runs at 1,000 to 1,000,000 lines, the largest in
 // fewer rounds and without its calls counted. Other times are medians of
 // kRepeats runs, but the full re-read's single run. The host calls per
@@ -244,6 +244,10 @@ class Bench {
     double program_per_floor = 0, calls_per_floor = 0, held_per_floor = 0;
     double program_per_held = 0;
     double program_less_held = 0;  // seconds
+    // The floor with the run note's making and removal, each put on the
+    // medium (dalvecor_floor_append ... noted): what a run that can be
+    // taken back adds to the floor before any work of its own.
+    double noted_per_floor = 0, program_per_noted = 0;
     long long floor_host_calls = -1, calls_host_calls = -1, held_host_calls = -1;
   };
   Compared CompareWithFloor(const std::string& tag, const Inputs& inputs,
@@ -260,10 +264,12 @@ class Bench {
         {tag + "-calls-appends", {DALVECOR_HOST_CALLS, "FLOOR.LOG", count, "reopen"}, {}},
         {tag + "-held-cat", cat, inputs, kDevNull},
         {tag + "-held-appends", {DALVECOR_HOST_CALLS, "FLOOR.LOG", count, "held"}, {}},
+        {tag + "-noted-cat", cat, inputs, kDevNull},
+        {tag + "-noted-appends", {DALVECOR_FLOOR_APPEND, "FLOOR.LOG", count, "noted"}, {}},
     };
     const std::vector<std::vector<ChildResult>> runs = RunInRounds(variants, rounds);
     std::vector<double> program, floor, calls, held, program_per_floor, calls_per_floor,
-        held_per_floor, program_per_held, program_less_held;
+        held_per_floor, program_per_held, program_less_held, noted_per_floor, program_per_noted;
     Compared compared;
     for (int round = 0; round < rounds; ++round) {
       const auto r = static_cast<std::size_t>(round);
@@ -271,6 +277,9 @@ class Bench {
       const double f = runs[1][r].seconds + runs[2][r].seconds;
       const double c = runs[3][r].seconds + runs[4][r].seconds;
       const double h = runs[5][r].seconds + runs[6][r].seconds;
+      const double n = runs[7][r].seconds + runs[8][r].seconds;
+      noted_per_floor.push_back(n / f);
+      program_per_noted.push_back(p / n);
       program.push_back(p);
       floor.push_back(f);
       calls.push_back(c);
@@ -292,6 +301,8 @@ class Bench {
     compared.held_per_floor = Median(held_per_floor);
     compared.program_per_held = Median(program_per_held);
     compared.program_less_held = Median(program_less_held);
+    compared.noted_per_floor = Median(noted_per_floor);
+    compared.program_per_noted = Median(program_per_noted);
     if (count_calls) {
       const auto sum = [](long long a, long long b) { return a < 0 || b < 0 ? -1 : a + b; };
       const auto of = [&](std::size_t cat_variant) {
@@ -521,6 +532,9 @@ int Main(bool quick) {
     }
     figures.push_back({at + "calls by name / floor", "", compared.calls_per_floor, true});
     figures.push_back({at + "calls held / floor", "", compared.held_per_floor, true});
+    figures.push_back({at + "floor with the run note / floor", "", compared.noted_per_floor, true});
+    figures.push_back(
+        {at + "program / floor with the run note", "", compared.program_per_noted, true});
     figures.push_back({at + "program / calls held", "", compared.program_per_held, true});
     figures.push_back({at + "program - calls held, us a line", "",
                        compared.program_less_held * 1e6 / static_cast<double>(lines), true});
@@ -577,6 +591,9 @@ int Main(bool quick) {
                     PerLine(compared.held_host_calls, s2_lines)});
     figures.push_back({"S2: calls by name / floor", "", compared.calls_per_floor, true});
     figures.push_back({"S2: calls held / floor", "", compared.held_per_floor, true});
+    figures.push_back({"S2: floor with the run note / floor", "", compared.noted_per_floor, true});
+    figures.push_back(
+        {"S2: program / floor with the run note", "", compared.program_per_noted, true});
     figures.push_back({"S2: program / calls held", "", compared.program_per_held, true});
     figures.push_back({"S2: full re-read / floor", "", full / compared.floor, true});
     targets.push_back({"S2: full re-read / program", ">= 1000", full / mine.seconds,
