@@ -20,20 +20,22 @@ constexpr std::int64_t kDirectoryBytesPerSpelling = 512;
 
 bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
+// Where the name's letters stand; none for a name whose spellings are not
+// looked at (no letter, or too many).
 std::vector<std::size_t> LetterPositions(const Text& full_name) {
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < full_name.size(); ++i) {
     if (IsLetter(full_name[i])) letters.push_back(i);
   }
+  if (letters.size() > kMostLetters) letters.clear();
   return letters;
 }
 
 }  // namespace
 
 bool SpellingsCostLessThanAListing(platform::FileSystem& file_system, const Text& full_name) {
-  std::size_t letters = 0;
-  for (const char c : full_name) letters += IsLetter(c);
-  if (letters == 0 || letters > kMostLetters) return false;
+  const std::size_t letters = LetterPositions(full_name).size();
+  if (letters == 0) return false;
   platform::FileIdentity directory;
   if (!file_system.IdentifyName(".", &directory).ok() ||
       directory.kind != platform::FileKind::kDirectory) {
@@ -46,7 +48,7 @@ platform::HostResult FirstSpellingThere(platform::FileSystem& file_system, const
                                         std::string* first, bool* found) {
   const std::vector<std::size_t> letters = LetterPositions(full_name);
   *found = false;
-  if (letters.empty() || letters.size() > kMostLetters) return {};
+  if (letters.empty()) return {};
   // Spelling number k, counted in binary from the first letter down, has a
   // letter in lower case where k has a one: counting up is byte order.
   const std::uint32_t spellings = std::uint32_t{1} << letters.size();

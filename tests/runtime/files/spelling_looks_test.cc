@@ -101,12 +101,10 @@ TEST(SpellingLooksTest, OnlyACrowdedDirectoryAndANameOfFewLettersAreLookedThroug
     fs.SetDirectoryBytesPerEntry(c.bytes_per_entry);
     for (int i = 0; i < 1000; ++i) fs.AddFile("session-" + std::to_string(i) + ".txt");
     fs.AddFile(c.name);
-    std::string full_name = c.name;
-    for (char& ch : full_name) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
     const ResolvedName resolved = ResolveName(fs, c.name, PreferredEntryIs::kMissing);
     EXPECT_TRUE(resolved.listing.ok());
     EXPECT_EQ(resolved.host_entry, c.name);
-    EXPECT_EQ(SpellingsCostLessThanAListing(fs, full_name), c.looked_through);
+    EXPECT_EQ(SpellingsCostLessThanAListing(fs, FullName(c.name)), c.looked_through);
     EXPECT_EQ(!fs.CallsOf(FakeOp::kLookAtEntry).empty(), c.looked_through);
   }
 }

@@ -13,27 +13,14 @@
 #include <string>
 
 #include "runtime/platform/posix_file_system.h"
+#include "tests/runtime/platform/posix_scratch_directory.h"
 
 namespace dalvecor::platform {
 namespace {
 
-class PosixChangeTimeTest : public ::testing::Test {
+class PosixChangeTimeTest : public PosixScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dalvecor-ctime-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
-    ASSERT_EQ(::chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    for (const char* name : {"DALVECOR.LOG", "DALVECOR.OLD", "OTHER.LOG", "LINK.LOG"}) {
-      ::unlink(name);
-    }
-    ASSERT_EQ(::chdir(cwd_), 0);
-    ::rmdir(directory_.c_str());
-  }
+  PosixChangeTimeTest() : PosixScratchDirectoryTest("ctime", Current::kEntered) {}
 
   static void Write(const char* name, const std::string& bytes) {
     const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -43,8 +30,6 @@ class PosixChangeTimeTest : public ::testing::Test {
   }
 
   PosixFileSystem files_;
-  std::string directory_;
-  char cwd_[4096] = {};
 };
 
 TEST_F(PosixChangeTimeTest, EveryChangeOfTheHeldFilesNamesShowsAtItsHandle) {

@@ -9,30 +9,17 @@
 #include <string>
 
 #include "runtime/platform/posix_file_system.h"
+#include "tests/runtime/platform/posix_scratch_directory.h"
 
 namespace dalvecor::platform {
 namespace {
 
-class PosixEntryLookTest : public ::testing::Test {
+class PosixEntryLookTest : public PosixScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dalvecor-entry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    ASSERT_NE(::getcwd(cwd_, sizeof cwd_), nullptr);
-    ASSERT_EQ(::chdir(directory_.c_str()), 0);
-  }
-  void TearDown() override {
-    for (const char* name : kNames) ::unlink(name);
-    ASSERT_EQ(::chdir(cwd_), 0);
-    ::rmdir(directory_.c_str());
-  }
+  PosixEntryLookTest() : PosixScratchDirectoryTest("entry", Current::kEntered) {}
 
   static constexpr const char* kNames[] = {"dalvecor.log", "Dalvecor.log", "dalvecor.LOG"};
   PosixFileSystem files_;
-  std::string directory_;
-  char cwd_[4096] = {};
 };
 
 TEST_F(PosixEntryLookTest, ALinkIsAnEntryWhateverItReaches) {

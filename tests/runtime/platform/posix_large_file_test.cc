@@ -10,24 +10,19 @@
 #include <string>
 
 #include "runtime/platform/posix_file_system.h"
+#include "tests/runtime/platform/posix_scratch_directory.h"
 
 namespace dalvecor::platform {
 namespace {
 
 constexpr std::int64_t kFourGibibytes = std::int64_t{1} << 32;
 
-class PosixLargeFileTest : public ::testing::Test {
+class PosixLargeFileTest : public PosixScratchDirectoryTest {
  protected:
+  PosixLargeFileTest() : PosixScratchDirectoryTest("large") {}
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dalvecor-large-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+    PosixScratchDirectoryTest::SetUp();
     name_ = directory_ + "/DALVECOR.LOG";
-  }
-  void TearDown() override {
-    ::unlink(name_.c_str());
-    ::rmdir(directory_.c_str());
   }
 
   std::int64_t SizeByName() {
@@ -66,7 +61,6 @@ class PosixLargeFileTest : public ::testing::Test {
   }
 
   PosixFileSystem files_;
-  std::string directory_;
   std::string name_;
 };
 

@@ -9,22 +9,14 @@
 #include <string>
 
 #include "runtime/platform/posix_file_system.h"
+#include "tests/runtime/platform/posix_scratch_directory.h"
 
 namespace dalvecor::platform {
 namespace {
 
-class PosixSyncTest : public ::testing::Test {
+class PosixSyncTest : public PosixScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dalvecor-sync-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    for (const char* name : {"/FIFO", "/DALVECOR.LOG"}) ::unlink((directory_ + name).c_str());
-    ::rmdir(directory_.c_str());
-  }
+  PosixSyncTest() : PosixScratchDirectoryTest("sync") {}
 
   // Opens `name` for reading and syncs it.
   HostResult SyncOf(const std::string& name) {
@@ -38,7 +30,6 @@ class PosixSyncTest : public ::testing::Test {
   }
 
   PosixFileSystem files_;
-  std::string directory_;
 };
 
 TEST_F(PosixSyncTest, AFileWithNothingToForceOutIsSynced) {
